@@ -1,0 +1,78 @@
+#include "platform/windows_compat.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+HINSTANCE LoadLibraryExA(const char* path, void*, DWORD) {
+    if (!path) return nullptr;
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+HINSTANCE LoadLibraryA(const char* name) { return LoadLibraryExA(name, nullptr, 0); }
+
+FARPROC GetProcAddress(HINSTANCE module, const char* name) {
+    if (!module || !name) return nullptr;
+    return dlsym(module, name);
+}
+
+bool FreeLibrary(HINSTANCE module) { return module && dlclose(module) == 0; }
+
+namespace {
+
+struct ModuleSearch {
+    std::string wanted;  // file name to match
+    std::string path;    // full path of the match
+};
+
+int MatchLoadedObject(struct dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<ModuleSearch*>(data);
+    if (!info->dlpi_name || !*info->dlpi_name) return 0;
+    const char* slash = std::strrchr(info->dlpi_name, '/');
+    const char* file = slash ? slash + 1 : info->dlpi_name;
+    if (search->wanted != file) return 0;
+    search->path = info->dlpi_name;
+    return 1;
+}
+
+std::string LoadedObjectPath(const char* name) {
+    ModuleSearch search{std::string(name) + ".so", {}};
+    dl_iterate_phdr(MatchLoadedObject, &search);
+    return search.path;
+}
+
+}  // namespace
+
+HINSTANCE GetModuleHandleA(const char* name) {
+    if (!name) return nullptr;
+    const std::string path = LoadedObjectPath(name);
+    if (path.empty()) return nullptr;
+    // RTLD_NOLOAD only finds what is loaded; the extra reference it takes is
+    // given back at once, so the handle counts nothing, as on Windows.
+    HINSTANCE handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle;
+}
+
+DWORD GetModuleFileNameA(HINSTANCE module, char* buf, DWORD size) {
+    if (!buf || size == 0) return 0;
+    std::string path;
+    if (!module) {
+        char resolved[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+        if (n <= 0) return 0;
+        path.assign(resolved, static_cast<size_t>(n));
+    } else {
+        struct link_map* map = nullptr;
+        if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return 0;
+        path = map->l_name;
+    }
+    const size_t n = path.size() < size - 1 ? path.size() : size - 1;
+    std::memcpy(buf, path.data(), n);
+    buf[n] = '\0';
+    return static_cast<DWORD>(n);
+}
