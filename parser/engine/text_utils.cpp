@@ -1,0 +1,198 @@
+#include "parser/engine/text_utils.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+// Bounds on one match call: past them the engine gives up and the pattern
+// counts as not matching, so a hostile pattern or text cannot stall a parse.
+constexpr uint32_t kMatchLimit = 10000000;
+constexpr uint32_t kDepthLimit = 100000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+// Distinct patterns kept compiled; specifications use a few hundred at most.
+constexpr size_t kCacheCapacity = 512;
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+struct CompileContextDeleter {
+    void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+
+using CompiledPattern = std::shared_ptr<const pcre2_code>;
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+
+// Options that give the ECMAScript meaning to what specifications write:
+// bytes are characters, '$' only at the very end, '.' stops at "\r" and
+// "\n", a back-reference to a group that did not take part matches empty,
+// "[^]" is any byte and "\u" / "\x" take their fixed number of hex digits.
+constexpr uint32_t kCompileOptions =
+    PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_ALT_BSUX;
+
+CompiledPattern CompilePattern(const std::string& pattern) {
+    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
+    if (!context) return nullptr;
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     kCompileOptions, &error, &offset, context.get());
+    if (!code) return nullptr;
+    return CompiledPattern(code, CodeDeleter());
+}
+
+// Compiled patterns are shared read-only between threads; the cache is
+// emptied when full rather than grown without end.
+class PatternCache {
+public:
+    CompiledPattern Get(const std::string& pattern) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto found = cache_.find(pattern);
+            if (found != cache_.end()) return found->second;
+        }
+        CompiledPattern compiled = CompilePattern(pattern);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (cache_.size() >= kCacheCapacity) cache_.clear();
+        cache_.emplace(pattern, compiled);
+        return compiled;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, CompiledPattern> cache_;
+};
+
+PatternCache& Cache() {
+    static PatternCache cache;
+    return cache;
+}
+
+pcre2_match_context* SharedMatchContext() {
+    static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
+        std::unique_ptr<pcre2_match_context, MatchContextDeleter> c(pcre2_match_context_create(nullptr));
+        if (c) {
+            pcre2_set_match_limit(c.get(), kMatchLimit);
+            pcre2_set_depth_limit(c.get(), kDepthLimit);
+            pcre2_set_heap_limit(c.get(), kHeapLimitKiB);
+        }
+        return c;
+    }();
+    return context.get();
+}
+
+// Result of pcre2_match: > 0 a match, anything else no match (including
+// the engine giving up at its limits).
+int Match(const CompiledPattern& code, const MatchData& data, const char* subject, size_t length,
+          uint32_t options) {
+    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data.get(),
+                       SharedMatchContext());
+}
+
+std::string CollapseBackslashRuns(const std::string& pattern) {
+    std::string collapsed;
+    collapsed.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size() && pattern[i + 1] == '\\') continue;
+        collapsed.push_back(pattern[i]);
+    }
+    return collapsed;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitByChar(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t found = text.find(separator, start);
+        if (found == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, found - start));
+        start = found + 1;
+    }
+}
+
+std::vector<std::string> SplitByString(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+        if (!text.empty()) parts.push_back(text);
+        return parts;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t found = text.find(separator, start);
+        if (found == std::string::npos) {
+            if (start < text.size()) parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
+
+bool RegexFullMatch(const std::string& text, const std::string& pattern) {
+    const CompiledPattern code = Cache().Get(pattern);
+    if (!code) return false;
+    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (!data) return false;
+    return Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
+}
+
+std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> matches;
+    const CompiledPattern code = Cache().Get(CollapseBackslashRuns(pattern));
+    if (!code) return matches;
+    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (!data) return matches;
+    size_t start = 0;
+    while (start <= text.size()) {
+        // Each search sees only the rest of the text, as a text of its own.
+        if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) break;
+        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
+        if (span[1] <= span[0]) break;
+        matches.push_back(text.substr(start + span[0], span[1] - span[0]));
+        start += span[1];
+    }
+    return matches;
+}
+
+int ReadWholeFile(const std::string& path, std::string& out) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return -1;
+    struct stat status;
+    if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return -1;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file.get());
+    // Sizes travel as signed 32-bit ints; a larger file is refused, not read.
+    if (size < 0 || size > INT32_MAX - 1) return -1;
+    std::rewind(file.get());
+    std::string buffer(static_cast<size_t>(size), '\0');
+    const size_t read = size > 0 ? std::fread(&buffer[0], 1, buffer.size(), file.get()) : 0;
+    buffer.resize(read);
+    out.assign(buffer.c_str());
+    return 0;
+}
+
+}  // namespace sft
+}  // namespace korvanto
