@@ -6,6 +6,8 @@
 // - SFT_Parse returns a result item (the core library's KTRItemBase) that the
 //   caller owns; it is released through the core library's reference count
 //   (one release() ends it). Results outlive the instance that made them.
+// - CSifteron::Parse returns a result carrying one reference for the caller;
+//   CSifteronEx::parseInner one without (a single release ends either).
 // - Texts this library allocates for the caller are released with
 //   SFT_FreeString. Version texts are static and never freed.
 #pragma once
@@ -27,5 +29,54 @@ SFT_API const char* SFT_GetVersion(void);
 SFT_API const char* KV_GetLibVersion(void);
 
 #ifdef __cplusplus
-}
+}  // extern "C"
+
+namespace korvanto {
+namespace sft {
+
+class CParsedResultItem;
+class CParsedResultInner;
+class CSifteronImp;
+
+class SFT_API CSifteron {
+public:
+    CSifteron();
+    ~CSifteron();
+
+    int InitSettings(const char* json, char* const errBuf, int errBufLen);
+    int InitSettingsFromFile(const char* path, char* const errBuf, int errBufLen);
+    int ResetSettings();
+    // The best result, carrying one reference for the caller, or null with
+    // the reason in *errorCode.
+    CParsedResultItem* Parse(const unsigned char* bytes, int length, const char* taskName = nullptr,
+                             int* errorCode = nullptr);
+
+protected:
+    CSifteronImp* state;
+
+private:
+    CSifteron(const CSifteron&);
+    CSifteron& operator=(const CSifteron&);
+};
+
+class SFT_API CSifteronEx : public CSifteron {
+public:
+    CSifteronEx();
+    virtual ~CSifteronEx();
+
+    // As Parse, without taking a reference for the caller.
+    CParsedResultInner* parseInner(const unsigned char* bytes, int length, const char* taskName = nullptr,
+                                   int* errorCode = nullptr);
+    int LoadTemplate(char** names, int count);
+    int LoadCodeMap(char** names, int count);
+    void SetCertificate(const unsigned char* data, int length);
+};
+
+class SFT_API CSifteronModule {
+public:
+    static const char* GetVersion();
+};
+
+}  // namespace sft
+}  // namespace korvanto
 #endif
