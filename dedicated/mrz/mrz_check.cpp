@@ -1,0 +1,69 @@
+#include "dedicated/mrz/mrz_check.h"
+
+#include "dedicated/common/leading_number.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace korvanto {
+namespace sftv {
+
+namespace {
+
+const int kWeights[3] = {7, 3, 1};
+
+// Digits count their value, letters 10 to 35; the filler '<' and every other
+// byte count 0.
+int MrzValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 0;
+}
+
+// Byte ranges [first, last], inclusive, of the text a composite check covers.
+using Ranges = std::initializer_list<std::pair<size_t, size_t>>;
+
+std::string Concatenate(const std::string& text, Ranges ranges) {
+    std::string joined;
+    for (const auto& range : ranges) joined.append(text, range.first, range.second - range.first + 1);
+    return joined;
+}
+
+int VerifyComposite(const std::string& line2, size_t minimumLength, Ranges ranges,
+                    const std::string& check) {
+    if (line2.size() < minimumLength) return -1;
+    return VerifyMrzCheckDigit(Concatenate(line2, ranges), check);
+}
+
+}  // namespace
+
+int VerifyMrzCheckDigit(const std::string& text, const std::string& check) {
+    int sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Reduced as it goes so that no text length can overflow the sum.
+        sum = (sum + MrzValue(text[i]) * kWeights[i % 3]) % 10;
+    }
+    return sum == LeadingNumber(check) ? 0 : -1;
+}
+
+int VerifyTd2Composite(const std::string& line2, const std::string& check) {
+    // Document number with its check digit, birth date with its check digit,
+    // expiry date with its check digit and the optional data.
+    return VerifyComposite(line2, 35, {{0, 9}, {13, 19}, {21, 34}}, check);
+}
+
+int VerifyTd3Composite(const std::string& line2, const std::string& check) {
+    // As TD2, with the personal number and its check digit at 28 to 42.
+    return VerifyComposite(line2, 43, {{0, 9}, {13, 19}, {21, 42}}, check);
+}
+
+int Td1CompositeText(const std::string& lines, std::string& composite) {
+    if (lines.size() < 60) return -1;
+    // Line 1 from the document number on; line 2 birth date, expiry date and
+    // optional data, each with its check digit, skipping sex and nationality.
+    composite = Concatenate(lines, {{5, 29}, {30, 36}, {38, 44}, {48, 58}});
+    return 0;
+}
+
+}  // namespace sftv
+}  // namespace korvanto

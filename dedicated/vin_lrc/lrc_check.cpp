@@ -1,0 +1,14 @@
+#include "dedicated/vin_lrc/lrc_check.h"
+
+namespace korvanto {
+namespace sftv {
+
+int VerifyLrc(const std::string& text, const std::string& check) {
+    unsigned char lrc = 0;
+    for (char c : text) lrc ^= static_cast<unsigned char>(c);
+    const unsigned char expected = check.empty() ? 0 : static_cast<unsigned char>(check[0]);
+    return lrc == expected ? 0 : -1;
+}
+
+}  // namespace sftv
+}  // namespace korvanto
