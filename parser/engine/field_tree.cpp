@@ -1,0 +1,452 @@
+#include "parser/engine/field_tree.h"
+
+#include "parser/engine/premise.h"
+#include "parser/engine/text_utils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+// Votes a dependent gains or loses when its premise flips.
+constexpr int kPremiseVotes = 30;
+// Below this total a dependent is cleared by the cascade.
+constexpr int kKeepThreshold = 40;
+// Cost of switching from a well-scored option to a badly-scored one.
+constexpr int kOptionSwitchPenalty = 25;
+// Options scored at or below this are out of the running.
+constexpr int kExcludedScore = -10000;
+
+std::atomic<uint64_t> nextCreationNumber{0};
+
+// Fields cleared by one ClearField cascade; none is cleared twice by it, so
+// premise cycles end.
+using ClearingSet = std::unordered_set<const FieldNode*>;
+
+std::string FoldAscii(const std::string& text) {
+    std::string folded = text;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+const FieldNode* FindInSubtree(const std::string& foldedName, const FieldNode* start) {
+    std::vector<const FieldNode*> pending{start};
+    while (!pending.empty()) {
+        const FieldNode* node = pending.back();
+        pending.pop_back();
+        if (FoldAscii(node->fieldName) == foldedName) return node;
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(it->get());
+    }
+    return nullptr;
+}
+
+const FieldNode* FindAmongChildren(const std::string& foldedName, const FieldNode& node) {
+    for (const auto& child : node.children) {
+        if (FoldAscii(child->fieldName) == foldedName) return child.get();
+    }
+    return nullptr;
+}
+
+const FieldNode* FindBelow(const std::string& foldedName, const FieldNode& node) {
+    if (!node.isItemArray) return FindAmongChildren(foldedName, node);
+    for (const auto& item : node.children) {
+        if (const FieldNode* found = FindAmongChildren(foldedName, *item)) return found;
+    }
+    return nullptr;
+}
+
+FieldNode* TopOf(FieldNode& node) {
+    FieldNode* top = &node;
+    while (top->parent != nullptr) top = top->parent;
+    return top;
+}
+
+void ApplyAndRemoveFirst(FieldNode& node, LocationOption& option) {
+    // The candidate leaves the list before it is applied, so keep a copy.
+    Candidate first = std::move(option.candidates.front());
+    option.candidates.erase(option.candidates.begin());
+    ApplyCandidate(node, first);
+}
+
+void ResetOne(FieldNode& node) {
+    for (LocationOption& option : node.location.options) {
+        option.candidates.clear();
+        option.score = 0;
+    }
+    // A JSON-keyed field keeps the text that the JSON-coded content gave it.
+    if (!HasJsonKeyOption(node.location)) {
+        node.rawValue.clear();
+        node.value.clear();
+    }
+    node.spanStart = node.spanEnd = node.valueStart = node.valueEnd = 0;
+    node.isLocated = false;
+    node.extraInfo.clear();
+    node.isExpected = true;
+    if (node.owner != nullptr) node.owner->votes.Reset(&node);
+    node.noValue = false;
+    for (ValidationRule& rule : node.validationRules) rule.status = kStatusNone;
+}
+
+void ResetDescendants(FieldNode& field) {
+    for (auto& child : field.children) {
+        ResetOne(*child);
+        ResetDescendants(*child);
+    }
+}
+
+void ClearFieldCascade(FieldNode& field, ClearingSet& clearing);
+
+// Re-tests a dependent's premise after a field it names was cleared.
+void ReevaluateDependent(FieldNode& dependent, const FieldNode* root, ClearingSet& clearing) {
+    OptionVoteTable* votes = dependent.owner != nullptr ? &dependent.owner->votes : nullptr;
+    if (EvaluatePremise(dependent.premise, root)) {
+        if (!dependent.isExpected && votes != nullptr) votes->Add(&dependent, kPremiseVotes);
+        dependent.isExpected = true;
+    } else {
+        if (dependent.isExpected && votes != nullptr) votes->Subtract(&dependent, kPremiseVotes);
+        dependent.isExpected = false;
+    }
+    const int total = votes != nullptr ? votes->GetTotal(&dependent) : 0;
+    if (total < kKeepThreshold && clearing.count(&dependent) == 0) ClearFieldCascade(dependent, clearing);
+}
+
+void ClearFieldCascade(FieldNode& field, ClearingSet& clearing) {
+    clearing.insert(&field);
+    field.spanStart = field.spanEnd = field.valueStart = field.valueEnd = 0;
+    field.isLocated = true;
+    field.noValue = true;
+    field.rawValue.clear();
+    field.value.clear();
+    if (field.owner != nullptr) field.owner->votes.SetTotal(&field, 0);
+
+    const FieldNode* root = TopOf(field);
+    // The cascade changes no premise references, but a copy keeps the walk
+    // independent of the set it reads.
+    const std::vector<FieldNode*> dependents(field.dependents.begin(), field.dependents.end());
+    for (FieldNode* dependent : dependents) {
+        if (!dependent->premise.empty()) ReevaluateDependent(*dependent, root, clearing);
+    }
+    if (field.parent != nullptr) UpdateExtraInfo(*field.parent);
+}
+
+bool SpanLess(const FieldNode* a, const FieldNode* b) {
+    if (a->spanStart != b->spanStart) return a->spanStart < b->spanStart;
+    return a->spanEnd < b->spanEnd;
+}
+
+// Children that bound gaps: unplaced ones and ones nested inside an earlier
+// sibling do not.
+std::vector<const FieldNode*> GapBoundaries(const FieldNode& node) {
+    std::vector<const FieldNode*> list;
+    for (const auto& child : node.children) list.push_back(child.get());
+    std::stable_sort(list.begin(), list.end(), SpanLess);
+    if (list.size() < 2) return list;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const FieldNode* c) {
+                                  return c->spanStart == -1 || c->spanEnd == -1 ||
+                                         (c->spanStart == 0 && c->spanEnd == 0);
+                              }),
+               list.end());
+    if (list.empty()) return list;
+    std::vector<const FieldNode*> kept{list.front()};
+    int furthestEnd = list.front()->spanEnd;
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (list[i]->spanEnd < furthestEnd) continue;
+        furthestEnd = list[i]->spanEnd;
+        kept.push_back(list[i]);
+    }
+    return kept;
+}
+
+bool HasFailedRule(const FieldNode& node) {
+    for (const ValidationRule& rule : node.validationRules) {
+        if (rule.status == kStatusFailed) return true;
+    }
+    return false;
+}
+
+bool HasPassedRule(const FieldNode& node) {
+    for (const ValidationRule& rule : node.validationRules) {
+        if (rule.status == kStatusSucceeded) return true;
+    }
+    return false;
+}
+
+// Copies everything but the children, the premise references and the vote
+// entry; the caller wires those.
+void CopyMembers(const FieldNode& from, FieldNode& to) {
+    to.premise = from.premise;
+    to.fieldName = from.fieldName;
+    to.rawValue = from.rawValue;
+    to.value = from.value;
+    to.parent = from.parent;
+    to.location = from.location;
+    to.validationRules = from.validationRules;
+    to.mapTableName = from.mapTableName;
+    to.mappingStatus = from.mappingStatus;
+    to.extraInfo = from.extraInfo;
+    to.valueStart = from.valueStart;
+    to.valueEnd = from.valueEnd;
+    to.spanStart = from.spanStart;
+    to.spanEnd = from.spanEnd;
+    to.isItemArray = from.isItemArray;
+    to.childSeparator = from.childSeparator;
+    to.childSeparator.sourceField = nullptr;
+    to.weight = from.weight;
+    to.hasChildSeparator = from.hasChildSeparator;
+    to.isGrouping = from.isGrouping;
+    to.isLocated = from.isLocated;
+    to.noValue = from.noValue;
+    to.hasValidation = from.hasValidation;
+    to.isDeclared = from.isDeclared;
+    to.isExpected = from.isExpected;
+    to.isOptional = from.isOptional;
+    to.fitsPatternUnit = from.fitsPatternUnit;
+    to.hasVoteEntry = false;
+    to.owner = from.owner;
+}
+
+std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
+                                       std::unordered_map<const FieldNode*, FieldNode*>& copies) {
+    auto copy = std::make_unique<FieldNode>(nullptr);
+    CopyMembers(node, *copy);
+    copies[&node] = copy.get();
+    for (const auto& child : node.children) {
+        std::unique_ptr<FieldNode> childCopy = CopySubtree(*child, copies);
+        childCopy->parent = copy.get();
+        copy->children.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+}  // namespace
+
+FieldNode::FieldNode(CCodeTemplate* owner_) : owner(owner_), creationNumber(nextCreationNumber++) {
+    if (owner != nullptr) owner->votes.Reset(this);
+    hasVoteEntry = true;
+}
+
+FieldNode::~FieldNode() {
+    for (auto& ref : premiseRefs) {
+        if (ref.first != this) ref.first->dependents.erase(this);
+    }
+    for (FieldNode* dependent : dependents) {
+        if (dependent != this) dependent->premiseRefs.erase(this);
+    }
+    if (childSeparator.sourceField != nullptr && childSeparator.sourceField != this) {
+        childSeparator.sourceField->sourceFieldUsers.erase(this);
+    }
+    for (FieldNode* user : sourceFieldUsers) {
+        if (user != this) user->childSeparator.sourceField = nullptr;
+    }
+    parent = nullptr;
+    children.clear();
+    if (hasVoteEntry && owner != nullptr) owner->votes.Erase(this);
+}
+
+FieldNode* AppendChild(FieldNode& parent) {
+    parent.children.push_back(std::make_unique<FieldNode>(parent.owner));
+    FieldNode* child = parent.children.back().get();
+    child->parent = &parent;
+    return child;
+}
+
+void DeleteChild(FieldNode& parent, size_t index) {
+    if (index >= parent.children.size()) return;
+    // Out of the list first, so the list is whole while the subtree dies.
+    std::unique_ptr<FieldNode> doomed = std::move(parent.children[index]);
+    parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
+    doomed.reset();
+}
+
+void AddPremiseReference(FieldNode& dependent, FieldNode& referenced) {
+    ++dependent.premiseRefs[&referenced];
+    referenced.dependents.insert(&dependent);
+}
+
+void SetSourceField(FieldNode& node, FieldNode* source) {
+    FieldNode* old = node.childSeparator.sourceField;
+    if (old != nullptr) old->sourceFieldUsers.erase(&node);
+    node.childSeparator.sourceField = source;
+    if (source != nullptr) source->sourceFieldUsers.insert(&node);
+}
+
+const FieldNode* FindField(const std::string& name, const FieldNode* start) {
+    if (name.empty() || start == nullptr) return nullptr;
+    const std::vector<std::string> segments = SplitByString(name, ".");
+    if (segments.empty()) return nullptr;
+    const FieldNode* current = FindInSubtree(FoldAscii(segments.front()), start);
+    for (size_t i = 1; i < segments.size() && current != nullptr; ++i) {
+        current = FindBelow(FoldAscii(segments[i]), *current);
+    }
+    return current;
+}
+
+FieldNode* FindField(const std::string& name, FieldNode* start) {
+    return const_cast<FieldNode*>(FindField(name, static_cast<const FieldNode*>(start)));
+}
+
+bool IsJsonKeyOption(const FieldLocation& location, int index) {
+    return index >= 0 && static_cast<size_t>(index) < location.options.size() &&
+           location.options[static_cast<size_t>(index)].kind == OPT_JSON_KEY;
+}
+
+bool HasJsonKeyOption(const FieldLocation& location) {
+    for (const LocationOption& option : location.options) {
+        if (option.kind == OPT_JSON_KEY) return true;
+    }
+    return false;
+}
+
+void ApplyCandidate(FieldNode& node, const Candidate& candidate) {
+    node.rawValue = candidate.rawValue;
+    node.value = candidate.value;
+    node.spanStart = candidate.spanStart;
+    node.spanEnd = candidate.spanEnd;
+    node.valueStart = candidate.valueStart;
+    node.valueEnd = candidate.valueEnd;
+    node.location.isReliable = candidate.isReliable;
+    if (!node.hasValidation) return;
+    const size_t count = std::min(node.validationRules.size(), candidate.ruleStatuses.size());
+    for (size_t i = 0; i < count; ++i) node.validationRules[i].status = candidate.ruleStatuses[i];
+}
+
+bool TakeNextCandidate(FieldNode& node) {
+    std::vector<LocationOption>& options = node.location.options;
+    if (options.empty()) return false;
+    const int selected = node.location.selectedOption;
+    const bool selectedValid = selected >= 0 && static_cast<size_t>(selected) < options.size();
+    if (selectedValid && !options[static_cast<size_t>(selected)].candidates.empty()) {
+        ApplyAndRemoveFirst(node, options[static_cast<size_t>(selected)]);
+        return true;
+    }
+    int chosen = -1;
+    for (size_t i = 0; i < options.size(); ++i) {
+        const LocationOption& option = options[i];
+        if (option.candidates.empty() || option.score <= kExcludedScore) continue;
+        if (chosen < 0 || option.score > options[static_cast<size_t>(chosen)].score) chosen = static_cast<int>(i);
+    }
+    if (chosen < 0) return false;
+    const int selectedScore = selectedValid ? options[static_cast<size_t>(selected)].score : 0;
+    if (selectedScore >= 1 && options[static_cast<size_t>(chosen)].score < 0 && node.owner != nullptr) {
+        node.owner->votes.Subtract(&node, kOptionSwitchPenalty);
+    }
+    node.location.selectedOption = chosen;
+    ApplyAndRemoveFirst(node, options[static_cast<size_t>(chosen)]);
+    return true;
+}
+
+void ResetChildren(FieldNode& field) { ResetDescendants(field); }
+
+void ClearField(FieldNode& node) {
+    ClearingSet clearing;
+    ClearFieldCascade(node, clearing);
+}
+
+void ClearSubtree(FieldNode& node) {
+    ClearField(node);
+    for (auto& child : node.children) ClearSubtree(*child);
+}
+
+void UpdateExtraInfo(FieldNode& node) {
+    node.extraInfo.clear();
+    if (!node.location.options.empty() && IsJsonKeyOption(node.location, node.location.selectedOption)) return;
+    if (node.value.empty() || node.children.empty()) return;
+    const std::vector<const FieldNode*> list = GapBoundaries(node);
+    if (list.empty()) return;
+
+    const std::string& value = node.value;
+    const int64_t length = static_cast<int64_t>(value.size());
+    auto record = [&](int position, int64_t from, int64_t to) {
+        node.extraInfo.emplace(position, value.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    };
+    if (list.front()->spanStart > 0) record(0, 0, std::min<int64_t>(list.front()->spanStart, length));
+    for (size_t i = 1; i < list.size(); ++i) {
+        const int gapStart = list[i - 1]->spanEnd;
+        const int gapEnd = list[i]->spanStart;
+        if (gapEnd <= gapStart) continue;
+        if (gapStart > length || gapEnd > length) break;
+        if (gapStart < 0) continue;
+        record(gapStart, gapStart, gapEnd);
+    }
+    const int lastEnd = list.back()->spanEnd;
+    if (lastEnd >= 0 && lastEnd < length) record(lastEnd, lastEnd, length);
+}
+
+bool FoundNothing(const FieldNode& node) {
+    return node.spanStart == 0 && node.spanEnd == 0 && node.rawValue.empty() && node.value.empty() &&
+           !node.location.options.empty() && !IsJsonKeyOption(node.location, node.location.selectedOption);
+}
+
+std::pair<int, int> CountRuleResults(const FieldNode& node) {
+    if (node.children.empty()) return {-1, -1};
+    int passed = 0;
+    int failed = 0;
+    for (const auto& child : node.children) {
+        if (child->noValue) continue;
+        if (HasFailedRule(*child)) {
+            ++failed;
+        } else if (HasPassedRule(*child)) {
+            ++passed;
+        }
+        const std::pair<int, int> below = CountRuleResults(*child);
+        if (below.first != -1) {
+            passed += below.first;
+            failed += below.second - below.first;
+        }
+    }
+    return {passed, passed + failed};
+}
+
+int CountExpectedDescendants(const FieldNode& node) {
+    int count = 0;
+    for (const auto& child : node.children) {
+        count += CountExpectedDescendants(*child);
+        if (!child->noValue || (child->isExpected && !child->isOptional)) ++count;
+    }
+    return count;
+}
+
+int CountValuedLeaves(const FieldNode& node) {
+    if (node.noValue) return 0;
+    if (node.children.empty()) return 1;
+    int count = 0;
+    for (const auto& child : node.children) count += CountValuedLeaves(*child);
+    return count;
+}
+
+std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node) {
+    std::unordered_map<const FieldNode*, FieldNode*> copies;
+    std::unique_ptr<FieldNode> top = CopySubtree(node, copies);
+    // A source field inside the copied subtree maps to its copy; one outside
+    // it would tie the copy to the original tree, so it is dropped.
+    for (const auto& pair : copies) {
+        const FieldNode* source = pair.first->childSeparator.sourceField;
+        auto found = source != nullptr ? copies.find(source) : copies.end();
+        if (found != copies.end()) SetSourceField(*pair.second, found->second);
+    }
+    return top;
+}
+
+void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node) {
+    if (node.isGrouping) {
+        node.children.clear();
+        node.extraInfo.clear();
+    }
+    for (auto& child : node.children) RemoveGroupingChildren(spec, *child);
+}
+
+void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node) {
+    spec.votes.Erase(&node);
+    for (auto& child : node.children) EraseVoteEntries(spec, *child);
+}
+
+}  // namespace sft
+}  // namespace korvanto

@@ -1,0 +1,61 @@
+// Operations on the field tree of one template run: building and copying
+// nodes, lookup by dotted name, applying candidates, resetting and clearing
+// fields, the uncovered-text gaps and the counts that the scores use.
+#pragma once
+
+#include "parser/engine/records.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace korvanto {
+namespace sft {
+
+// A new last child of parent, built with parent's owner.
+FieldNode* AppendChild(FieldNode& parent);
+// Destroys the child at index (with its subtree) and removes it from the list.
+void DeleteChild(FieldNode& parent, size_t index);
+// Records that dependent's premise or reference fields name referenced:
+// adds 1 to the count (creating it at 1) and keeps the dependents mirror.
+void AddPremiseReference(FieldNode& dependent, FieldNode& referenced);
+// Sets node's child-separator source, keeping it valid for the source's life.
+void SetSourceField(FieldNode& node, FieldNode* source);
+
+// Dotted path, ASCII case ignored; the first segment is searched depth-first
+// from start, each further one among the children (or the items' children of
+// an item array). Null when any segment is not found or name is empty.
+FieldNode* FindField(const std::string& name, FieldNode* start);
+const FieldNode* FindField(const std::string& name, const FieldNode* start);
+
+void ApplyCandidate(FieldNode& node, const Candidate& candidate);
+// Applies the next candidate of the selected option, or switches to the best
+// other option that still has one; false when none is left.
+bool TakeNextCandidate(FieldNode& node);
+// Prepares every descendant of field for a new location trial.
+void ResetChildren(FieldNode& field);
+// Empties the field and re-evaluates the fields whose premises name it,
+// clearing those that fall below 40 in turn.
+void ClearField(FieldNode& node);
+void ClearSubtree(FieldNode& node);
+// Records in extraInfo the stretches of the value that no child covers.
+void UpdateExtraInfo(FieldNode& node);
+// The field has options but was located to nothing.
+bool FoundNothing(const FieldNode& node);
+// (passed, rated) over the descendants' rule results; (-1, -1) for a leaf.
+std::pair<int, int> CountRuleResults(const FieldNode& node);
+int CountExpectedDescendants(const FieldNode& node);
+int CountValuedLeaves(const FieldNode& node);
+// Deep copy of the subtree; premise references are not copied and the copy
+// holds no vote entries.
+std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node);
+void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node);
+void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
+
+// Whether the option at index is a JSONKey option (false when out of range).
+bool IsJsonKeyOption(const FieldLocation& location, int index);
+bool HasJsonKeyOption(const FieldLocation& location);
+
+}  // namespace sft
+}  // namespace korvanto

@@ -1,0 +1,268 @@
+// The plain records that the extraction engine shares: the per-parse
+// template, the field tree's node with its location and child separator, the
+// location options with their references, separators and candidates, the
+// processing steps and the validation rules.
+//
+// Ownership: a CCodeTemplate owns its vote table and, until a result object
+// takes it (std::move of `root`), the field tree. A FieldNode owns its
+// children; every other node pointer in these records is a plain reference.
+// The node operations (construction, destruction, copying, lookup, clearing)
+// are declared in parser/engine/field_tree.h.
+#pragma once
+
+#include "parser/engine/vote_table.h"
+#include "parser/spec/code_template_base.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+class CCodeTemplate;
+class FieldNode;
+
+enum OptionKind : int {
+    OPT_POSITION = 0,  // offset references, separators and a length
+    OPT_XML_KEY = 1,   // the value of an XML attribute named xmlKey
+    OPT_JSON_KEY = 2,  // the JSON member named jsonKey
+};
+
+enum ProcessingStepType : int {
+    PST_NONE = 0,
+    PST_SUBSTRING = 1,           // "Substring": start [, length]
+    PST_REPLACE = 2,             // "Replace": search text, replacement
+    PST_REPLACE_ALL = 3,         // "ReplaceAll": search text, replacement
+    PST_TRIM = 4,                // "Trim": "1" or "0"
+    PST_SEARCH_REGEX = 5,        // "SearchRegEx": pattern
+    PST_SEARCH_ALL_COMBINE = 6,  // "SearchAllWithRegExAndCombine": pattern, joiner
+    PST_FUNCTION = 7,            // "FunctionName": conversion export; "Parameters" kept, unused
+};
+
+// Combination types of a field's options.
+constexpr int kCombinePriorityOrder = 0;
+constexpr int kCombineMutualVerification = 1;
+constexpr int kCombineVoting = 2;
+
+// Validation and mapping statuses.
+constexpr int kStatusNone = 0;
+constexpr int kStatusSucceeded = 1;
+constexpr int kStatusFailed = 2;
+
+// Input types of a validation rule.
+constexpr int kInputRawString = 0;  // "VIT_FIELD_RAW_STRING"
+constexpr int kInputValue = 1;      // "VIT_FIELD_VALUE"
+
+// "LengthOfInterest" given below 1; the reference check rejects it.
+constexpr int kInvalidLengthOfInterest = -10000;
+
+struct XmlAttribute {
+    int start = 0;  // one before the attribute when a blank precedes it
+    int end = 0;
+    std::string value;
+    std::string name;
+    std::string rawValue;
+};
+
+// Unit analysis of the code-feature pattern over one code text.
+struct CodeFeatureCounts {
+    bool fewerThanMax = false;
+    bool patternApplies = false;
+    int unitCount = 0;
+    int unitLength = 0;
+};
+
+struct OffsetReference {
+    std::string referenceField;  // "fullCodeString", the parent's name or a sibling's
+    bool fromStart = true;       // false: counts from the referenced field's end
+    int offset = 0;
+};
+
+struct OptionSeparator {
+    bool includedInField = false;
+    std::vector<std::string> alternatives;
+    std::string regEx;  // used when alternatives is empty
+    bool isSet = false;
+};
+
+struct Candidate {
+    Candidate() = default;
+    Candidate(std::string rawValue_, std::string value_, int spanStart_, int spanEnd_, int valueStart_,
+              int valueEnd_, int separatorLength_)
+        : rawValue(std::move(rawValue_)),
+          value(std::move(value_)),
+          spanStart(spanStart_),
+          spanEnd(spanEnd_),
+          valueStart(valueStart_),
+          valueEnd(valueEnd_),
+          separatorLength(separatorLength_) {}
+
+    std::string rawValue;
+    std::string value;
+    int spanStart = 0;  // outer span, separators that belong to the field included
+    int spanEnd = 0;
+    int valueStart = 0;  // the bytes cut into rawValue
+    int valueEnd = 0;
+    int priority = 0;
+    int voteTotal = 0;
+    int passedRules = 0;
+    int separatorLength = 0;
+    std::vector<int> ruleStatuses;  // one per rule of the field, in rule order
+    bool isDuplicate = false;
+    bool isReliable = true;
+};
+
+struct LocationOption {
+    std::string premise;  // "PremiseOfOption"
+    OptionKind kind = OPT_POSITION;
+    int lengthOfInterest = -1;  // -1 none; kInvalidLengthOfInterest when given below 1
+    OffsetReference startReference;
+    OffsetReference endReference;
+    OptionSeparator startSeparator;
+    OptionSeparator endSeparator;
+    std::string jsonKey;
+    std::string xmlKey;
+    std::vector<Candidate> candidates;
+    int score = 0;
+};
+
+struct ProcessingStep {
+    ProcessingStepType type = PST_NONE;
+    std::vector<std::string> args;
+    std::string functionName;  // PST_FUNCTION only
+};
+
+struct ValidationRule {
+    std::string type;            // "Checksum", "Certification", "RegEx", "Length" or other
+    std::string requiredFields;  // names each followed by "fieldsplit"; a "RegEx" rule's pattern
+    std::string functionName;
+    std::string certificatePath;
+    int status = kStatusNone;
+    int inputType = kInputRawString;
+    std::string premise;  // "PremiseOfValidation"
+};
+
+struct FieldLocation {
+    std::vector<LocationOption> options;
+    std::vector<ProcessingStep> postProcess;
+    int combinationType = kCombinePriorityOrder;
+    int selectedOption = 0;  // index into options of the applied candidate's option
+    bool isReliable = false;
+};
+
+struct ChildFieldSeparator {
+    unsigned char position = 0;  // 1 "Start", 0 "End"
+    bool includedInField = false;
+    std::vector<std::string> separators;
+    std::string regEx;
+    bool isSet = false;
+    // Kept valid by SetSourceField: cleared when the source node is destroyed.
+    FieldNode* sourceField = nullptr;
+};
+
+// Orders premise references by the nodes' creation, so that walks over them
+// come out the same on every run of one input.
+struct ByCreationOrder {
+    bool operator()(const FieldNode* a, const FieldNode* b) const;
+};
+
+using PremiseRefMap = std::map<FieldNode*, int, ByCreationOrder>;
+using DependentSet = std::set<FieldNode*, ByCreationOrder>;
+
+class FieldNode {
+public:
+    // A node with every default; with an owner it is entered into the
+    // owner's vote table.
+    explicit FieldNode(CCodeTemplate* owner);
+    // Destroys the subtree and removes every reference that other nodes hold
+    // to this node (premise references, dependents, source fields, its vote
+    // entry).
+    ~FieldNode();
+    FieldNode(const FieldNode&) = delete;
+    FieldNode& operator=(const FieldNode&) = delete;
+
+    std::string premise;  // "PremiseOfField"
+    std::string fieldName;
+    std::string rawValue;
+    std::string value;
+    FieldNode* parent = nullptr;
+    FieldLocation location;
+    std::vector<std::unique_ptr<FieldNode>> children;
+    std::vector<ValidationRule> validationRules;
+    std::string mapTableName;
+    int mappingStatus = kStatusNone;
+    std::map<int, std::string> extraInfo;  // uncovered stretches; -1: undeclared JSON member
+    int valueStart = 0;
+    int valueEnd = 0;
+    int spanStart = -1;  // -1 never located; 0 and 0 cleared or reset
+    int spanEnd = -1;
+    bool isItemArray = false;
+    ChildFieldSeparator childSeparator;
+    int weight = 0;
+    // Mirror of each other; change them only through AddPremiseReference.
+    PremiseRefMap premiseRefs;
+    DependentSet dependents;
+    bool hasChildSeparator = false;
+    bool isGrouping = false;
+    bool isLocated = false;
+    bool noValue = false;
+    bool hasValidation = false;
+    bool isDeclared = false;
+    bool isExpected = true;
+    bool isOptional = false;
+    bool fitsPatternUnit = false;
+    bool hasVoteEntry = false;
+    CCodeTemplate* owner = nullptr;
+
+    // Position of this node in the order of node creation in the process.
+    uint64_t CreationNumber() const { return creationNumber; }
+
+private:
+    friend void SetSourceField(FieldNode& node, FieldNode* source);
+    friend std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node);
+
+    uint64_t creationNumber;
+    // Nodes whose childSeparator.sourceField is this node.
+    std::set<FieldNode*, ByCreationOrder> sourceFieldUsers;
+};
+
+inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) const {
+    return a->CreationNumber() < b->CreationNumber();
+}
+
+// The per-parse template: a loaded code specification together with the
+// state of one run over one code text.
+class CCodeTemplate : public CCodeTemplateBase {
+public:
+    // An empty template with its root "fullCodeString".
+    CCodeTemplate();
+    // A per-parse copy of a loaded specification: every member but "Fields",
+    // "PreProcess" and the template name, never releasing the library.
+    explicit CCodeTemplate(const CCodeTemplateBase& base);
+    CCodeTemplate(const CCodeTemplate&) = delete;
+    CCodeTemplate& operator=(const CCodeTemplate&) = delete;
+    // Destroys a tree that was never handed over while the vote table still
+    // exists.
+    ~CCodeTemplate() override;
+
+    // The run over input; 0 ("OK" in message) or a negative code.
+    int Extract(Json::Value fields, Json::Value preProcess, std::string& message);
+
+    std::unique_ptr<FieldNode> root;
+    const unsigned char* input = nullptr;  // not owned
+    int inputLength = 0;
+    int codeFeatureMatch = 0;  // 0 no pattern, 1 full match, 2 no match
+    std::vector<XmlAttribute> xmlAttributes;
+    CodeFeatureCounts featureCounts;
+    OptionVoteTable votes;
+
+private:
+    void BuildRoot();
+};
+
+}  // namespace sft
+}  // namespace korvanto

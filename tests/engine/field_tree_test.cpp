@@ -1,0 +1,178 @@
+#include "parser/engine/field_tree.h"
+
+#include "tests/engine/tree_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+using testing_support::AddField;
+using testing_support::AddPlacedField;
+
+TEST(FieldNodeTest, NewNodeHasItsDefaultsAndAVoteEntry) {
+    CCodeTemplate spec;
+    FieldNode* node = AppendChild(*spec.root);
+    EXPECT_EQ(node->parent, spec.root.get());
+    EXPECT_EQ(node->owner, &spec);
+    EXPECT_EQ(node->spanStart, -1);
+    EXPECT_EQ(node->spanEnd, -1);
+    EXPECT_EQ(node->valueStart, 0);
+    EXPECT_TRUE(node->isExpected);
+    EXPECT_FALSE(node->isDeclared);
+    EXPECT_TRUE(node->hasVoteEntry);
+    EXPECT_TRUE(spec.votes.HasEntry(node));
+    EXPECT_EQ(spec.root->fieldName, "fullCodeString");
+}
+
+TEST(FieldNodeTest, NodeBuiltAfterSnapshotsRestoresToZero) {
+    CCodeTemplate spec;
+    spec.votes.SaveSnapshot();
+    spec.votes.SaveSnapshot();
+    FieldNode* node = AppendChild(*spec.root);
+    spec.votes.SetTotal(node, 70);
+    spec.votes.RestoreSnapshot(1);
+    EXPECT_EQ(spec.votes.GetTotal(node), 0);
+}
+
+TEST(FieldNodeTest, AppendChildKeepsOrder) {
+    CCodeTemplate spec;
+    AddField(*spec.root, "a");
+    AddField(*spec.root, "b");
+    AddField(*spec.root, "c");
+    ASSERT_EQ(spec.root->children.size(), 3u);
+    EXPECT_EQ(spec.root->children[0]->fieldName, "a");
+    EXPECT_EQ(spec.root->children[2]->fieldName, "c");
+}
+
+TEST(FieldNodeTest, DestroyingSubtreeRemovesEveryReferenceToIt) {
+    CCodeTemplate spec;
+    FieldNode* keep = AddField(*spec.root, "keep");
+    FieldNode* doomed = AddField(*spec.root, "doomed");
+    FieldNode* inner = AddField(*doomed, "inner");
+    // References in both directions across the subtree's border.
+    AddPremiseReference(*keep, *inner);
+    AddPremiseReference(*inner, *keep);
+    AddPremiseReference(*doomed, *inner);
+    SetSourceField(*keep, inner);
+    SetSourceField(*inner, keep);
+    const size_t entriesBefore = spec.votes.nodeEntries.size();
+
+    DeleteChild(*spec.root, 1);
+
+    EXPECT_TRUE(keep->premiseRefs.empty());
+    EXPECT_TRUE(keep->dependents.empty());
+    EXPECT_EQ(keep->childSeparator.sourceField, nullptr);
+    EXPECT_EQ(spec.votes.nodeEntries.size(), entriesBefore - 2);
+    ASSERT_EQ(spec.root->children.size(), 1u);
+    EXPECT_EQ(spec.root->children[0].get(), keep);
+}
+
+TEST(FieldNodeTest, SelfReferenceIsUndoneOnDestruction) {
+    CCodeTemplate spec;
+    FieldNode* self = AddField(*spec.root, "self");
+    AddPremiseReference(*self, *self);
+    SetSourceField(*self, self);
+    EXPECT_EQ(self->premiseRefs.at(self), 1);
+    DeleteChild(*spec.root, 0);
+    EXPECT_TRUE(spec.root->children.empty());
+}
+
+TEST(FieldNodeTest, PremiseReferencesCountAndMirror) {
+    CCodeTemplate spec;
+    FieldNode* a = AddField(*spec.root, "a");
+    FieldNode* b = AddField(*spec.root, "b");
+    AddPremiseReference(*a, *b);
+    AddPremiseReference(*a, *b);
+    EXPECT_EQ(a->premiseRefs.at(b), 2);
+    EXPECT_EQ(b->dependents.count(a), 1u);
+}
+
+TEST(FieldNodeTest, PremiseReferencesFollowCreationOrder) {
+    CCodeTemplate spec;
+    std::vector<FieldNode*> made;
+    for (int i = 0; i < 8; ++i) made.push_back(AddField(*spec.root, "f" + std::to_string(i)));
+    FieldNode* dependent = AddField(*spec.root, "dependent");
+    for (int i : {5, 2, 7, 0, 3}) AddPremiseReference(*dependent, *made[static_cast<size_t>(i)]);
+    std::vector<std::string> order;
+    for (const auto& ref : dependent->premiseRefs) order.push_back(ref.first->fieldName);
+    EXPECT_EQ(order, (std::vector<std::string>{"f0", "f2", "f3", "f5", "f7"}));
+}
+
+// root
+// +- a ("A")
+// |  +- b
+// +- x
+// |  +- A            (a second 'a', deeper)
+// |     +- b
+// |     +- c
+// +- list (item array)
+//    +- list-1
+//    |  +- code
+//    +- list-2
+//       +- code
+//       +- name
+struct FindFieldTest : ::testing::Test {
+    CCodeTemplate spec;
+    FieldNode* a = nullptr;
+    FieldNode* ab = nullptr;
+    FieldNode* deepC = nullptr;
+    FieldNode* code1 = nullptr;
+    FieldNode* name2 = nullptr;
+
+    void SetUp() override {
+        FieldNode& root = *spec.root;
+        a = AddField(root, "a");
+        ab = AddField(*a, "b");
+        FieldNode* x = AddField(root, "x");
+        FieldNode* deepA = AddField(*x, "A");
+        AddField(*deepA, "b");
+        deepC = AddField(*deepA, "c");
+        FieldNode* list = AddField(root, "list");
+        list->isItemArray = true;
+        FieldNode* item1 = AddField(*list, "list-1");
+        code1 = AddField(*item1, "code");
+        FieldNode* item2 = AddField(*list, "list-2");
+        AddField(*item2, "code");
+        name2 = AddField(*item2, "name");
+    }
+};
+
+TEST_F(FindFieldTest, DottedCaseFoldedPaths) {
+    struct Case {
+        const char* name;
+        FieldNode* FindFieldTest::*expected;  // null member: not found
+    };
+    const Case cases[] = {
+        {"a", &FindFieldTest::a},
+        {"A", &FindFieldTest::a},          // the first 'a' in pre-order wins
+        {"a.B", &FindFieldTest::ab},
+        {"a.", &FindFieldTest::a},         // a trailing dot adds nothing
+        {"a.c", nullptr},                  // the deeper 'A' has a 'c', the first 'a' does not
+        {"x.a.c", &FindFieldTest::deepC},
+        {"c", &FindFieldTest::deepC},
+        {"list.code", &FindFieldTest::code1},
+        {"LIST.Name", &FindFieldTest::name2},
+        {"list.list-1", nullptr},          // items are passed through, not matched
+        {"", nullptr},
+        {"missing", nullptr},
+        {"a..b", nullptr},
+    };
+    for (const Case& c : cases) {
+        FieldNode* expected = c.expected != nullptr ? this->*c.expected : nullptr;
+        EXPECT_EQ(FindField(c.name, spec.root.get()), expected) << c.name;
+    }
+    EXPECT_EQ(FindField("FULLCODESTRING", spec.root.get()), spec.root.get());
+}
+
+TEST_F(FindFieldTest, SearchStartsAtTheGivenNode) {
+    FieldNode* x = spec.root->children[1].get();
+    EXPECT_EQ(FindField("c", x), deepC);
+    EXPECT_EQ(FindField("list", x), nullptr);
+    EXPECT_EQ(FindField("a", static_cast<FieldNode*>(nullptr)), nullptr);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto

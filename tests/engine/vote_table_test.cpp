@@ -1,0 +1,122 @@
+#include "parser/engine/vote_table.h"
+
+#include "parser/engine/records.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+// Nodes without an owner: the table under test is a free-standing one.
+struct VoteTableTest : ::testing::Test {
+    OptionVoteTable table;
+    FieldNode a{nullptr};
+    FieldNode b{nullptr};
+};
+
+TEST_F(VoteTableTest, OperationsOnUnknownNodesStartFromZero) {
+    EXPECT_EQ(table.GetTotal(&a), 0);
+    EXPECT_TRUE(table.HasEntry(&a));
+    table.Subtract(&b, 25);
+    EXPECT_EQ(table.GetTotal(&b), -25);
+    table.Add(&b, 30);
+    EXPECT_EQ(table.GetTotal(&b), 5);
+    table.SetTotal(&b, 70);
+    EXPECT_EQ(table.GetTotal(&b), 70);
+}
+
+TEST_F(VoteTableTest, TotalsSaturateInsteadOfOverflowing) {
+    table.SetTotal(&a, INT_MAX - 1);
+    table.Add(&a, 10);
+    EXPECT_EQ(table.GetTotal(&a), INT_MAX);
+    table.SetTotal(&a, INT_MIN + 1);
+    table.Subtract(&a, INT_MAX);
+    EXPECT_EQ(table.GetTotal(&a), INT_MIN);
+}
+
+TEST_F(VoteTableTest, SnapshotsPutTotalsBack) {
+    table.Reset(&a);
+    table.SetTotal(&a, 60);
+    const int first = table.SaveSnapshot();
+    table.Add(&a, 20);
+    const int second = table.SaveSnapshot();
+    table.Subtract(&a, 100);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    table.RestoreSnapshot(first);
+    EXPECT_EQ(table.GetTotal(&a), 60);
+    table.RestoreSnapshot(second);
+    EXPECT_EQ(table.GetTotal(&a), 80);
+}
+
+TEST_F(VoteTableTest, SaveOnEmptyTableHandsOutTheCounter) {
+    EXPECT_EQ(table.SaveSnapshot(), 0);
+    EXPECT_EQ(table.SaveSnapshot(), 1);
+    EXPECT_EQ(table.snapshotCount, 2);
+}
+
+TEST_F(VoteTableTest, ResetWritesZeroUnderEveryNumberHandedOut) {
+    table.SetTotal(&a, 50);
+    table.SaveSnapshot();
+    table.SaveSnapshot();
+    table.SaveSnapshot();
+    table.Reset(&a);
+    EXPECT_EQ(table.GetTotal(&a), 0);
+    const std::map<int, int> zeros{{0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(table.nodeEntries[&a].savedTotals, zeros);
+    table.SetTotal(&a, 99);
+    table.RestoreSnapshot(1);
+    EXPECT_EQ(table.GetTotal(&a), 0);
+}
+
+TEST_F(VoteTableTest, RestoreOfUnknownNumberChangesNothing) {
+    table.SetTotal(&a, 10);
+    table.SaveSnapshot();
+    table.SetTotal(&a, 20);
+    for (int number : {1, 2, 1000}) {
+        table.RestoreSnapshot(number);
+        EXPECT_EQ(table.GetTotal(&a), 20) << number;
+    }
+}
+
+TEST_F(VoteTableTest, EntryWithoutSavedTotalRestoresToZero) {
+    table.SaveSnapshot();
+    table.SetTotal(&b, 45);  // entered after the snapshot, without Reset
+    table.RestoreSnapshot(0);
+    EXPECT_EQ(table.GetTotal(&b), 0);
+    EXPECT_EQ(table.nodeEntries[&b].savedTotals.at(0), 0);
+}
+
+TEST_F(VoteTableTest, EraseClearsFlagAndRestartsNumberingWhenEmpty) {
+    a.hasVoteEntry = true;
+    table.Reset(&a);
+    table.SaveSnapshot();
+    table.SaveSnapshot();
+    table.Erase(&a);
+    EXPECT_FALSE(a.hasVoteEntry);
+    EXPECT_FALSE(table.HasEntry(&a));
+    EXPECT_EQ(table.SaveSnapshot(), 0);
+}
+
+TEST_F(VoteTableTest, EraseOfNodeWithoutEntryStillClearsFlag) {
+    b.hasVoteEntry = true;
+    table.SaveSnapshot();
+    table.Erase(&b);
+    EXPECT_FALSE(b.hasVoteEntry);
+    EXPECT_EQ(table.snapshotCount, 0);
+}
+
+TEST_F(VoteTableTest, EraseKeepsNumberingWhileOtherEntriesRemain) {
+    table.Reset(&a);
+    table.Reset(&b);
+    table.SaveSnapshot();
+    table.Erase(&a);
+    EXPECT_EQ(table.SaveSnapshot(), 1);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
