@@ -38,6 +38,15 @@ SFTV_API void SFTV_VIN_verification(const char* text, int textLength, const char
 SFTV_API void SFTV_LRC_verification(const char* text, int textLength, const char* check,
                                     int checkLength, int* result);
 
+/* VDS-NC seal: text is the field's text, the signer certificate (base64url
+ * DER), the signature (base64url r then s) and the signed data, each followed
+ * by "fieldsplit"; check is the path of the authority's DER certificate.
+ * 0 valid; -1 no such file or a bad signature; -100 a part missing; -101 the
+ * authority file is no DER certificate; -102 the signer certificate is
+ * unreadable or has no EC key; -103 the signer is not from that authority. */
+SFTV_API void SFTV_VDSNC_verification(const char* text, int textLength, const char* check,
+                                      int checkLength, int* result);
+
 /* Conversions: read inputLength bytes of input; with result 0 they store a
  * new zero-terminated text (release it with SFTV_freeString) and its length
  * without the zero byte; otherwise output and outputLength stay as they were. */
