@@ -17,6 +17,16 @@ namespace sftv {
 
 namespace {
 
+// Failed parses leave errors on the thread's OpenSSL queue; a check drops
+// its own on every path and keeps whatever the caller had there.
+class ErrorQueueMark {
+public:
+    ErrorQueueMark() { ERR_set_mark(); }
+    ~ErrorQueueMark() { ERR_pop_to_mark(); }
+    ErrorQueueMark(const ErrorQueueMark&) = delete;
+    ErrorQueueMark& operator=(const ErrorQueueMark&) = delete;
+};
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -144,12 +154,8 @@ int VerifySealSteps(const std::string& text, const std::string& check) {
 }  // namespace
 
 int VerifySeal(const std::string& text, const std::string& check) {
-    // Failed parses leave errors on the thread's OpenSSL queue; drop ours and
-    // keep whatever the caller had there.
-    ERR_set_mark();
-    const int result = VerifySealSteps(text, check);
-    ERR_pop_to_mark();
-    return result;
+    ErrorQueueMark mark;
+    return VerifySealSteps(text, check);
 }
 
 }  // namespace sftv

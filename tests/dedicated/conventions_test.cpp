@@ -23,7 +23,7 @@ TEST(Version, SameStaticTextEveryCall) {
     EXPECT_EQ(KV_GetLibVersion(), first);
 }
 
-TEST(FreeString, ReleasesAndClearsAndIgnoresNull) {
+TEST(FreeString, IgnoresNull) {
     SFTV_freeString(nullptr);
     char* empty = nullptr;
     SFTV_freeString(&empty);

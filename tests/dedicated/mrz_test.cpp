@@ -9,7 +9,7 @@ namespace {
 using sftv_test::Check;
 using sftv_test::Convert;
 
-// ICAO 9303 specimens (Parts 4, 5 and 6): Anna Maria Eriksson of Utopia.
+// The specimen documents of ICAO Doc 9303: Anna Maria Eriksson of Utopia.
 const std::string kTd3Line2 = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
 const std::string kTd2Line2 = "D231458907UTO7408122F1204159<<<<<<<6";
 const std::string kTd1Line1 = "I<UTOD231458907<<<<<<<<<<<<<<<";

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,10 +154,35 @@ TEST_F(SealTest, AuthorityFileIsReadOnEveryCall) {
     EXPECT_EQ(Verify(seal, path), -103);
 }
 
-TEST_F(SealTest, LeavesNoErrorsOnTheCallersQueue) {
+TEST_F(SealTest, KeepsTheCallersErrorQueueAsItWas) {
     ERR_clear_error();
     EXPECT_EQ(Verify(Seal(pki_->signer.get(), kData), pki_->garbageAuthorityFile), -101);
     EXPECT_EQ(ERR_peek_error(), 0UL);
+    // An error the caller had queued survives the check.
+    ERR_raise(ERR_LIB_USER, 42);
+    const unsigned long callers = ERR_peek_last_error();
+    EXPECT_EQ(Verify(Seal(pki_->signer.get(), kData), pki_->garbageAuthorityFile), -101);
+    EXPECT_EQ(ERR_peek_last_error(), callers);
+    ERR_clear_error();
+}
+
+TEST_F(SealTest, ChecksOnManyThreadsAgree) {
+    const std::string valid = Seal(pki_->signer.get(), kData);
+    const std::string foreign = Seal(pki_->foreignSigner.get(), kData);
+    std::vector<int> failures(6, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                if (Verify(valid, pki_->authorityFile) != 0 || Verify(foreign, pki_->authorityFile) != -103 ||
+                    Verify(valid, pki_->pemAuthorityFile) != -101) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
 }
 
 }  // namespace
