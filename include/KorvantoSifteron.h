@@ -25,6 +25,14 @@ SFT_API int SFT_InitSettingsFromFile(void* handle, const char* path, char* error
 SFT_API int SFT_ResetSettings(void* handle);
 SFT_API void* SFT_Parse(void* handle, const unsigned char* bytes, int length, const char* taskName, int* errorCode);
 SFT_API void SFT_FreeString(char** text);
+// Adds one code specification (".sftres" content) and its map tables (plain
+// text) to the process-wide default setting; a name already listed there is
+// dropped. 0, or -90004 when the buffer does not decrypt, or the loading code.
+SFT_API int SFT_AppendResourceBuffer(const char* name, const char* specData, int specLen, const char* mapData,
+                                     int mapLen);
+// The map file name ("MapFile" + ".txt") that a ".sftres" content needs, or
+// null; released with SFT_FreeString.
+SFT_API char* SFT_GetMapNameBySpecification(const char* data, int len);
 SFT_API const char* SFT_GetVersion(void);
 SFT_API const char* KV_GetLibVersion(void);
 

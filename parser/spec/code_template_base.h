@@ -15,8 +15,10 @@ namespace sft {
 class CCodeTemplateBase {
 public:
     CCodeTemplateBase();
-    CCodeTemplateBase(const CCodeTemplateBase&) = default;
-    CCodeTemplateBase& operator=(const CCodeTemplateBase&) = default;
+    // A copy never holds the original's dedicated-library reference, so
+    // destroying it gives nothing back.
+    CCodeTemplateBase(const CCodeTemplateBase& other);
+    CCodeTemplateBase& operator=(const CCodeTemplateBase&) = delete;
     // Gives a held dedicated-library reference back.
     virtual ~CCodeTemplateBase();
 
@@ -31,6 +33,18 @@ public:
     Json::Value preProcess;
     std::string templateName;
 };
+
+// Reads the specification JSON text into the template; 0, or an error code
+// with its message written to message (left as it was on success).
+int LoadSpecification(CCodeTemplateBase& tpl, const std::string& text, std::string& message);
+int ReadSpecificationKeys(CCodeTemplateBase& tpl, const Json::Value& root, std::string& message);
+
+// Replaces the template's map tables by those of a non-empty map text.
+void ParseMapFile(CCodeTemplateBase& tpl, const std::string& text);
+
+// The unit analysis of the code-feature pattern: a final repetition {1,max}
+// of a group that ends with a unit of fixed length {n}.
+bool AnalyseCodeFeaturePattern(const CCodeTemplateBase& tpl, int& unitLength, int& minCount, int& maxCount);
 
 }  // namespace sft
 }  // namespace korvanto
