@@ -1,0 +1,27 @@
+// Lenient reading of code specification JSON: a key counts only when its
+// value has the expected type, and nothing here throws whatever the value.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+// The member's value, or null when value is not an object or lacks the key.
+const Json::Value* FindMember(const Json::Value& value, const char* key);
+// The member's text when it is a string.
+bool ReadString(const Json::Value& value, const char* key, std::string& out);
+// The member's value when it is an integral number, clamped to the int range.
+bool ReadInt(const Json::Value& value, const char* key, int& out);
+// The elements of an array in order, or an object's member values in byte
+// order of their keys; nothing for any other value.
+std::vector<const Json::Value*> ElementsOf(const Json::Value& value);
+// An integral number as int64 (clamped); false for anything else.
+bool IntegralValue(const Json::Value& value, int64_t& out);
+
+}  // namespace sft
+}  // namespace korvanto

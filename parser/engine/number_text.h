@@ -1,0 +1,16 @@
+// Reading the number that a text begins with, as the C library's atoi does,
+// without its overflow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvanto {
+namespace sft {
+
+// Leading white space, an optional sign, then decimal digits up to the first
+// other byte; 0 when there are none. Clamped to the int64 range.
+int64_t LeadingInteger(const std::string& text);
+
+}  // namespace sft
+}  // namespace korvanto

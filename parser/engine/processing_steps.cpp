@@ -1,0 +1,278 @@
+#include "parser/engine/processing_steps.h"
+
+#include "parser/engine/dedicated_registry.h"
+#include "parser/engine/json_access.h"
+#include "parser/engine/number_text.h"
+#include "parser/engine/text_utils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+constexpr int kPreProcessFailed = -90005;
+
+// "ReplaceAll" re-scans what its replacements produce, so a replacement that
+// contains the search text would grow the text without end. Replacing stops
+// once the text would grow by more than this many bytes, or after more
+// replacements than the text's length plus this bound.
+constexpr size_t kReplaceAllGrowthLimit = 64 * 1024;
+
+std::string Substring(const std::string& w, const std::vector<std::string>& args) {
+    const int64_t length = static_cast<int64_t>(w.size());
+    const int64_t s = LeadingInteger(args[0]);
+    if (args.size() == 1) {
+        if (s < 0 || s >= length) return "";
+        return w.substr(static_cast<size_t>(s));
+    }
+    if (args.size() != 2) return w;
+    const int64_t l = LeadingInteger(args[1]);
+    if (s < 0) return "";
+    // s and l are clamped to int64; saturate their sum instead of overflowing.
+    const int64_t e = (l > 0 && s > INT64_MAX - l) ? INT64_MAX : s + l;
+    if (e < 0 || e > length) return "";
+    if (l >= 0) return w.substr(static_cast<size_t>(s), static_cast<size_t>(l));
+    if (s >= length) return "";
+    return w.substr(static_cast<size_t>(s));
+}
+
+// The replacement as the original C-string handling saw it.
+std::string ReplacementText(const std::string& replacement) {
+    return replacement.substr(0, replacement.find('\0'));
+}
+
+std::string ReplaceFirst(const std::string& w, const std::string& search, const std::string& replacement) {
+    const size_t p = w.find(search);
+    if (p == std::string::npos) return w;
+    std::string out = w;
+    out.replace(p, search.size(), ReplacementText(replacement));
+    return out;
+}
+
+// Replaces the first occurrence again and again until none is left. An
+// occurrence can only appear where the last replacement ends it, so the text
+// is read once, left to right: bytes move to the finished part, and when it
+// ends with the search text that text is taken off and the replacement is
+// put back in front of the unread bytes to be read again.
+std::string ReplaceAll(const std::string& w, const std::string& search, const std::string& replacement) {
+    const std::string insert = ReplacementText(replacement);
+    std::string done;
+    done.reserve(w.size());
+    std::string unread(w.rbegin(), w.rend());  // read from its back
+    const size_t maxReplacements = w.size() + kReplaceAllGrowthLimit;
+    size_t replacements = 0;
+    while (!unread.empty()) {
+        done.push_back(unread.back());
+        unread.pop_back();
+        if (done.size() < search.size() ||
+            done.compare(done.size() - search.size(), search.size(), search) != 0) {
+            continue;
+        }
+        const size_t grownTo = done.size() - search.size() + insert.size() + unread.size();
+        if (replacements == maxReplacements || grownTo > w.size() + kReplaceAllGrowthLimit) break;
+        ++replacements;
+        done.resize(done.size() - search.size());
+        unread.append(insert.rbegin(), insert.rend());
+    }
+    done.append(unread.rbegin(), unread.rend());
+    return done;
+}
+
+std::string Replace(const std::string& w, const std::vector<std::string>& args, bool all) {
+    if (args.size() < 2 || args[0].empty()) return "";
+    if (args[0] == args[1]) return w;
+    return all ? ReplaceAll(w, args[0], args[1]) : ReplaceFirst(w, args[0], args[1]);
+}
+
+std::string Trim(const std::string& w, const std::vector<std::string>& args) {
+    if (LeadingInteger(args[0]) == 0 || w.empty()) return w;
+    const size_t first = w.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    const size_t last = w.find_last_not_of(' ');
+    return w.substr(first, last - first + 1);
+}
+
+std::string SearchFirst(const std::string& w, const std::vector<std::string>& args) {
+    if (args[0].empty()) return w;
+    const std::vector<std::string> matches = RegexSearchAll(w, args[0]);
+    return matches.empty() ? "" : matches.front();
+}
+
+std::string SearchAllAndCombine(const std::string& w, const std::vector<std::string>& args) {
+    if (args[0].empty()) return w;
+    const std::string joiner = args.size() > 1 ? args[1] : "";
+    std::string out;
+    bool first = true;
+    for (const std::string& match : RegexSearchAll(w, args[0])) {
+        if (!first) out += joiner;
+        out += match;
+        first = false;
+    }
+    return out;
+}
+
+std::string CallFunction(const CCodeTemplate& spec, const std::string& w, const std::string& functionName) {
+    if (w.size() > static_cast<size_t>(INT_MAX)) return w;
+    std::string out = w;
+    CallConversionFunction(spec.dedicatedLibrary, w.data(), static_cast<int>(w.size()), functionName, out);
+    return out;
+}
+
+// The text form of a "Parameters" element; arrays and objects have none.
+bool ParameterText(const Json::Value& element, std::string& out) {
+    if (element.isArray() || element.isObject()) return false;
+    out = element.asString();
+    return true;
+}
+
+bool ReadTwoStrings(const Json::Value& object, const char* key, ProcessingStepType type, ProcessingStep& step,
+                    bool& stop) {
+    const Json::Value* member = FindMember(object, key);
+    if (member == nullptr || !member->isArray() || member->size() != 2) return false;
+    const Json::Value& search = (*member)[0];
+    const Json::Value& replacement = (*member)[1];
+    if (!search.isString() || !replacement.isString()) {
+        stop = true;  // a malformed pair ends the reading: the step changes nothing
+        return false;
+    }
+    step.type = type;
+    step.args = {search.asString(), replacement.asString()};
+    return true;
+}
+
+bool IsConversionEntry(const Json::Value& element) {
+    const Json::Value* name = FindMember(element, "FunctionName");
+    return name != nullptr && name->isString();
+}
+
+void SetCodeFeatureMatch(CCodeTemplate& spec, const Json::Value& preProcess) {
+    const Json::Value* pattern = FindMember(preProcess, "CodeFeaturePattern");
+    if (pattern == nullptr || !pattern->isString()) return;
+    if (spec.codeFeaturePattern.empty()) {
+        spec.codeFeatureMatch = 0;
+    } else {
+        spec.codeFeatureMatch = RegexFullMatch(spec.root->rawValue, spec.codeFeaturePattern) ? 1 : 2;
+    }
+}
+
+}  // namespace
+
+void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
+    std::string text;
+    if (ReadString(object, "SearchRegEx", text)) {
+        step.type = PST_SEARCH_REGEX;
+        step.args = {text};
+        return;
+    }
+    const Json::Value* combine = FindMember(object, "SearchAllWithRegExAndCombine");
+    if (combine != nullptr && combine->isArray() && (combine->size() == 1 || combine->size() == 2)) {
+        step.type = PST_SEARCH_ALL_COMBINE;
+        step.args.clear();
+        if ((*combine)[0].isString()) step.args.push_back((*combine)[0].asString());
+        const bool hasJoiner = combine->size() == 2 && (*combine)[1].isString();
+        step.args.push_back(hasJoiner ? (*combine)[1].asString() : "");
+        return;
+    }
+    const Json::Value* substring = FindMember(object, "Substring");
+    if (substring != nullptr && substring->isArray() && (substring->size() == 1 || substring->size() == 2)) {
+        step.type = PST_SUBSTRING;
+        step.args.clear();
+        for (const Json::Value* element : ElementsOf(*substring)) {
+            int64_t number = 0;
+            if (IntegralValue(*element, number)) step.args.push_back(std::to_string(number));
+        }
+        return;
+    }
+    bool stop = false;
+    if (ReadTwoStrings(object, "Replace", PST_REPLACE, step, stop) || stop) return;
+    if (ReadTwoStrings(object, "ReplaceAll", PST_REPLACE_ALL, step, stop) || stop) return;
+    const Json::Value* trim = FindMember(object, "Trim");
+    if (trim != nullptr && trim->isBool()) {
+        step.type = PST_TRIM;
+        step.args = {trim->asBool() ? "1" : "0"};
+        return;
+    }
+    if (ReadString(object, "FunctionName", text)) {
+        step.type = PST_FUNCTION;
+        step.functionName = text;
+        step.args.clear();
+        const Json::Value* parameters = FindMember(object, "Parameters");
+        if (parameters == nullptr || !parameters->isArray()) return;
+        for (const Json::Value* element : ElementsOf(*parameters)) {
+            if (ParameterText(*element, text)) step.args.push_back(text);
+        }
+    }
+}
+
+std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
+    if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
+    switch (step.type) {
+        case PST_FUNCTION:
+            return CallFunction(spec, text, step.functionName);
+        case PST_SUBSTRING:
+            return step.args.empty() ? text : Substring(text, step.args);
+        case PST_REPLACE:
+            return Replace(text, step.args, false);
+        case PST_REPLACE_ALL:
+            return Replace(text, step.args, true);
+        case PST_TRIM:
+            return step.args.empty() ? text : Trim(text, step.args);
+        case PST_SEARCH_REGEX:
+            return step.args.empty() ? text : SearchFirst(text, step.args);
+        case PST_SEARCH_ALL_COMBINE:
+            return step.args.empty() ? text : SearchAllAndCombine(text, step.args);
+        default:
+            return text;
+    }
+}
+
+int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::string& message) {
+    const std::string input = (spec.input != nullptr && spec.inputLength > 0)
+                                  ? std::string(reinterpret_cast<const char*>(spec.input),
+                                                static_cast<size_t>(spec.inputLength))
+                                  : std::string();
+    FieldNode& root = *spec.root;
+    const Json::Value* list = FindMember(preProcess, "PreProcess");
+    if (list == nullptr) {
+        root.rawValue = input;
+    } else {
+        std::string current;
+        bool started = false;
+        for (const Json::Value* element : ElementsOf(*list)) {
+            if (IsConversionEntry(*element)) {
+                // A conversion always reads the code bytes as they came in.
+                const int result = CallConversionFunction(spec.dedicatedLibrary, input.data(),
+                                                          static_cast<int>(input.size()),
+                                                          (*element)["FunctionName"].asString(), current);
+                if (result != 0) {
+                    message = "Decrypt failed";
+                    return kPreProcessFailed;
+                }
+                started = true;
+                continue;
+            }
+            if (!started) {
+                current = input;
+                started = true;
+            }
+            ProcessingStep step;
+            ParseProcessingSteps(step, *element);
+            current = ApplyProcessingStep(spec, current, step);
+        }
+        root.rawValue = current;
+    }
+    if (root.rawValue.empty()) {
+        message = "fullCodeString is empty";
+        return kPreProcessFailed;
+    }
+    root.value = root.rawValue;
+    SetCodeFeatureMatch(spec, preProcess);
+    return 0;
+}
+
+}  // namespace sft
+}  // namespace korvanto

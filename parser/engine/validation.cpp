@@ -1,0 +1,160 @@
+#include "parser/engine/validation.h"
+
+#include "parser/engine/dedicated_registry.h"
+#include "parser/engine/field_tree.h"
+#include "parser/engine/json_access.h"
+#include "parser/engine/number_text.h"
+#include "parser/engine/premise.h"
+#include "parser/engine/text_utils.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+const char kFieldSplit[] = "fieldsplit";
+
+bool TypeTakesRequiredFields(const std::string& type) {
+    return type == "Checksum" || type == "Certification" || type == "Length";
+}
+
+bool PathExists(const std::string& path) {
+    struct stat status;
+    return !path.empty() && stat(path.c_str(), &status) == 0;
+}
+
+int CallCheck(const CCodeTemplate& spec, const ValidationRule& rule, const std::string& text,
+              const std::string& check) {
+    if (rule.functionName.empty()) return kStatusFailed;
+    if (text.size() > static_cast<size_t>(INT_MAX) || check.size() > static_cast<size_t>(INT_MAX)) {
+        return kStatusFailed;
+    }
+    auto function = reinterpret_cast<VerificationFunction>(
+        GetDedicatedLibraryRegistry().FindFunction(spec.dedicatedLibrary, rule.functionName.c_str()));
+    if (function == nullptr) return kStatusFailed;
+    int result = -1;
+    function(text.data(), static_cast<int>(text.size()), check.data(), static_cast<int>(check.size()), &result);
+    return result == 0 ? kStatusSucceeded : kStatusFailed;
+}
+
+int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std::string text,
+                     const std::vector<std::string>& names) {
+    if (text.empty()) return kStatusFailed;
+    if (text.back() == '\n') text.pop_back();
+    std::string checkText = text + kFieldSplit;
+    for (const std::string& name : names) {
+        const FieldNode* field = FindField(name, spec.root.get());
+        checkText += field != nullptr ? field->rawValue : name;
+        checkText += kFieldSplit;
+    }
+    std::string path = rule.certificatePath;
+    if (!PathExists(path)) {
+        path = spec.resourceFolder + rule.certificatePath;
+        if (!PathExists(path)) return kStatusFailed;
+    }
+    return CallCheck(spec, rule, checkText, path);
+}
+
+int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, const std::string& text,
+                const std::vector<std::string>& names) {
+    if (text.empty()) return kStatusFailed;
+    const FieldNode* field = FindField(names.front(), spec.root.get());
+    if (field == nullptr || field->rawValue.empty()) return kStatusFailed;
+    return CallCheck(spec, rule, text, field->rawValue);
+}
+
+int RunLength(const CCodeTemplate& spec, const std::string& text, const std::vector<std::string>& names) {
+    const FieldNode* field = FindField(names.front(), spec.root.get());
+    if (field == nullptr) return kStatusFailed;
+    return static_cast<int64_t>(text.size()) == LeadingInteger(field->rawValue) ? kStatusSucceeded
+                                                                                : kStatusFailed;
+}
+
+}  // namespace
+
+void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
+    std::string text;
+    if (ReadString(entry, "Type", rule.type)) {
+        if (TypeTakesRequiredFields(rule.type)) {
+            const Json::Value* required = FindMember(entry, "RequiredFields");
+            if (required != nullptr) {
+                for (const Json::Value* element : ElementsOf(*required)) {
+                    if (element->isString()) rule.requiredFields += element->asString() + kFieldSplit;
+                }
+            }
+        }
+        if (rule.type == "Certification") ReadString(entry, "CertificatePath", rule.certificatePath);
+        if (rule.type == "RegEx") ReadString(entry, "RegEx", rule.requiredFields);
+        ReadString(entry, "FunctionName", rule.functionName);
+    }
+    ReadString(entry, "PremiseOfValidation", rule.premise);
+    if (ReadString(entry, "InputType", text)) rule.inputType = text == "VIT_FIELD_VALUE" ? kInputValue : kInputRawString;
+}
+
+int RunValidationRule(const CCodeTemplate& spec, const Candidate& input, const ValidationRule& rule) {
+    if (!rule.premise.empty() && !EvaluatePremise(rule.premise, spec.root.get())) return kStatusNone;
+    const std::string& text = rule.inputType == kInputValue ? input.value : input.rawValue;
+    if (rule.requiredFields.empty()) return kStatusFailed;
+    const std::vector<std::string> names = SplitByString(rule.requiredFields, kFieldSplit);
+    if (names.empty()) return kStatusFailed;
+    if (rule.type == "Certification") return RunCertification(spec, rule, text, names);
+    if (rule.type == "Checksum") return RunChecksum(spec, rule, text, names);
+    if (rule.type == "RegEx") {
+        if (names.front().empty()) return kStatusNone;
+        return RegexFullMatch(text, names.front()) ? kStatusSucceeded : kStatusFailed;
+    }
+    if (rule.type == "Length") return RunLength(spec, text, names);
+    return kStatusFailed;
+}
+
+void CandidateFromField(Candidate& out, const FieldNode& field) {
+    out = Candidate();
+    out.rawValue = field.rawValue;
+    out.value = field.value;
+    out.spanStart = field.spanStart;
+    out.spanEnd = field.spanEnd;
+    out.valueStart = field.valueStart;
+    out.valueEnd = field.valueEnd;
+    out.isReliable = field.location.isReliable;
+    for (const ValidationRule& rule : field.validationRules) {
+        out.ruleStatuses.push_back(rule.status);
+        if (rule.status == kStatusSucceeded) ++out.passedRules;
+    }
+}
+
+void ValidateField(const CCodeTemplate& spec, FieldNode& field, bool withCandidates) {
+    for (ValidationRule& rule : field.validationRules) {
+        if (!FoundNothing(field)) {
+            Candidate current;
+            CandidateFromField(current, field);
+            rule.status = RunValidationRule(spec, current, rule);
+        }
+        if (!withCandidates) continue;
+        for (LocationOption& option : field.location.options) {
+            for (Candidate& candidate : option.candidates) {
+                const int status = RunValidationRule(spec, candidate, rule);
+                candidate.ruleStatuses.push_back(status);
+                if (status == kStatusSucceeded) ++candidate.passedRules;
+            }
+        }
+    }
+    if (withCandidates) return;
+    for (auto& child : field.children) ValidateField(spec, *child, false);
+}
+
+int FieldValidationSummary(const FieldNode& field) {
+    bool passed = false;
+    for (const ValidationRule& rule : field.validationRules) {
+        if (rule.status == kStatusFailed) return kStatusFailed;
+        if (rule.status == kStatusSucceeded) passed = true;
+    }
+    return passed ? kStatusSucceeded : kStatusNone;
+}
+
+}  // namespace sft
+}  // namespace korvanto

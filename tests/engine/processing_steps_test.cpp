@@ -1,0 +1,260 @@
+#include "parser/engine/processing_steps.h"
+
+#include "tests/engine/probe_library.h"
+
+#include <json/reader.h>
+#include <gtest/gtest.h>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+using testing_support::kProbeLibrary;
+using testing_support::ProbeLibrary;
+
+Json::Value ParseJson(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
+    return value;
+}
+
+ProcessingStep ReadStep(const std::string& json) {
+    ProcessingStep step;
+    ParseProcessingSteps(step, ParseJson(json));
+    return step;
+}
+
+std::string Apply(const std::string& json, const std::string& text) {
+    CCodeTemplate spec;
+    return ApplyProcessingStep(spec, text, ReadStep(json));
+}
+
+TEST(ParseProcessingStepsTest, KeysFormsAndPrecedence) {
+    struct Case {
+        const char* json;
+        ProcessingStepType type;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {R"({"SearchRegEx": "[0-9]+"})", PST_SEARCH_REGEX, {"[0-9]+"}},
+        {R"({"SearchRegEx": 5, "Trim": true})", PST_TRIM, {"1"}},  // wrong form passed over
+        {R"({"SearchAllWithRegExAndCombine": ["a", "-"]})", PST_SEARCH_ALL_COMBINE, {"a", "-"}},
+        {R"({"SearchAllWithRegExAndCombine": ["a"]})", PST_SEARCH_ALL_COMBINE, {"a", ""}},
+        {R"({"SearchAllWithRegExAndCombine": ["a", 3]})", PST_SEARCH_ALL_COMBINE, {"a", ""}},
+        {R"({"SearchAllWithRegExAndCombine": [3, "-"]})", PST_SEARCH_ALL_COMBINE, {"-"}},
+        {R"({"SearchAllWithRegExAndCombine": ["a", "b", "c"]})", PST_NONE, {}},
+        {R"({"Substring": [2, 3]})", PST_SUBSTRING, {"2", "3"}},
+        {R"({"Substring": [2.0]})", PST_SUBSTRING, {"2"}},
+        {R"({"Substring": ["2", 3]})", PST_SUBSTRING, {"3"}},
+        {R"({"Substring": [1, 2, 3]})", PST_NONE, {}},
+        {R"({"Substring": [1], "Trim": true})", PST_SUBSTRING, {"1"}},
+        {R"({"Replace": ["a", "b"]})", PST_REPLACE, {"a", "b"}},
+        {R"({"Replace": [1, "b"], "Trim": true})", PST_NONE, {}},  // a bad pair ends the reading
+        {R"({"Replace": ["a"], "Trim": true})", PST_TRIM, {"1"}},
+        {R"({"ReplaceAll": ["  ", " "]})", PST_REPLACE_ALL, {"  ", " "}},
+        {R"({"ReplaceAll": ["a", null], "Trim": false})", PST_NONE, {}},
+        {R"({"Trim": false})", PST_TRIM, {"0"}},
+        {R"({"Trim": 1})", PST_NONE, {}},
+        {R"({"FunctionName": "F", "Parameters": ["x", 2, true, [1], {"a": 1}]})", PST_FUNCTION, {"x", "2", "true"}},
+        {R"({"FunctionName": "F", "Parameters": "x"})", PST_FUNCTION, {}},
+        {R"({"Unknown": 1})", PST_NONE, {}},
+        {R"([1, 2])", PST_NONE, {}},
+        {R"("Trim")", PST_NONE, {}},
+    };
+    for (const Case& c : cases) {
+        const ProcessingStep step = ReadStep(c.json);
+        EXPECT_EQ(step.type, c.type) << c.json;
+        EXPECT_EQ(step.args, c.args) << c.json;
+    }
+    EXPECT_EQ(ReadStep(R"({"FunctionName": "F"})").functionName, "F");
+}
+
+TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
+    struct Case {
+        const char* json;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"Substring": [2]})", "abcde", "cde"},
+        {R"({"Substring": [5]})", "abcde", ""},
+        {R"({"Substring": [-1]})", "abcde", ""},
+        {R"({"Substring": [1, 3]})", "abcde", "bcd"},
+        {R"({"Substring": [3, 3]})", "abcde", ""},   // a range past the end is not shortened
+        {R"({"Substring": [2, -1]})", "abcde", "cde"},
+        {R"({"Substring": [0, 0]})", "abcde", ""},
+        {R"({"Substring": [-1, 3]})", "abcde", ""},
+        {R"({"Substring": [1, -2]})", "abcde", ""},  // s + l below 0
+        {R"({"Substring": [0, 5]})", "abcde", "abcde"},
+        {R"({"Substring": [7]})", "", ""},
+        {R"({"Substring": [9223372036854775807, 9223372036854775807]})", "abcde", ""},
+        {R"({"Substring": ["x"]})", "abcde", "abcde"},  // no argument read: unchanged
+        {R"({"Replace": ["", "x"]})", "abc", ""},
+        {R"({"Replace": ["b", "b"]})", "abc", "abc"},
+        {R"({"Replace": ["b", "XY"]})", "abcb", "aXYcb"},
+        {R"({"Replace": ["q", "XY"]})", "abc", "abc"},
+        {R"({"Replace": ["b", "X\u0000Y"]})", "abc", "aXc"},  // the replacement ends at a zero byte
+        {R"({"ReplaceAll": ["  ", " "]})", "a     b  c ", "a b c "},
+        {R"({"ReplaceAll": ["b", "XY"]})", "abcb", "aXYcXY"},
+        {R"({"ReplaceAll": ["ab", "a"]})", "aabbb", "aa"},  // occurrences that replacements create
+        {R"({"ReplaceAll": ["ba", "ab"]})", "bbaa", "aabb"},
+        {R"({"ReplaceAll": ["", "x"]})", "abc", ""},
+        {R"({"ReplaceAll": ["q", "x"]})", "abc", "abc"},
+        {R"({"Trim": false})", "  a  ", "  a  "},
+        {R"({"Trim": true})", "  a b  ", "a b"},
+        {R"({"Trim": true})", "    ", ""},
+        {R"({"Trim": true})", "\ta \n", "\ta \n"},
+        {R"({"Trim": true})", "", ""},
+        {R"({"SearchRegEx": "[0-9]+"})", "ab12cd34", "12"},
+        {R"({"SearchRegEx": "[0-9]+"})", "abcd", ""},
+        {R"({"SearchRegEx": "("})", "ab12", ""},
+        {R"({"SearchRegEx": ""})", "ab12", "ab12"},
+        {R"({"SearchAllWithRegExAndCombine": ["[0-9]+"]})", "a1b22c333", "122333"},
+        {R"({"SearchAllWithRegExAndCombine": ["[0-9]+", "/"]})", "a1b22c333", "1/22/333"},
+        {R"({"SearchAllWithRegExAndCombine": ["[0-9]+", "/"]})", "abc", ""},
+        {R"({"SearchAllWithRegExAndCombine": ["", "/"]})", "abc", "abc"},
+        {R"({"FunctionName": "F"})", "abc", "abc"},  // no library registered: unchanged
+        {R"({"Unknown": 1})", "abc", "abc"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Apply(c.json, c.text), c.expected) << c.json << " on '" << c.text << "'";
+}
+
+TEST(ApplyProcessingStepTest, StepWithoutArgumentsChangesNothing) {
+    CCodeTemplate spec;
+    for (ProcessingStepType type : {PST_SUBSTRING, PST_REPLACE, PST_REPLACE_ALL, PST_TRIM, PST_SEARCH_REGEX}) {
+        ProcessingStep step;
+        step.type = type;
+        EXPECT_EQ(ApplyProcessingStep(spec, "  text  ", step), "  text  ") << type;
+    }
+}
+
+TEST(ApplyProcessingStepTest, ReplaceAllThatRegrowsItsSearchTextEnds) {
+    const std::string text(1000, 'a');
+    const std::string result = Apply(R"({"ReplaceAll": ["a", "aa"]})", text);
+    EXPECT_GT(result.size(), text.size());
+    EXPECT_LE(result.size(), text.size() + 64 * 1024);
+}
+
+TEST(ApplyProcessingStepTest, ReplaceAllOnLongTextIsLinear) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "x   ";
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) expected += "x ";
+    EXPECT_EQ(Apply(R"({"ReplaceAll": ["  ", " "]})", text), expected);
+}
+
+TEST(ApplyProcessingStepTest, FunctionStepCallsTheConversion) {
+    ProbeLibrary probe;
+    ASSERT_TRUE(probe.Loaded());
+    CCodeTemplate spec;
+    spec.dedicatedLibrary = kProbeLibrary;
+    struct Case {
+        const char* function;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SFTE_bracket", "[abc]"},
+        {"SFTE_nothing", "abc"},   // no output: unchanged
+        {"SFTE_refuse", "refused"},  // the result is ignored, the output taken
+        {"SFTE_missing", "abc"},
+    };
+    for (const Case& c : cases) {
+        ProcessingStep step;
+        step.type = PST_FUNCTION;
+        step.functionName = c.function;
+        EXPECT_EQ(ApplyProcessingStep(spec, "abc", step), c.expected) << c.function;
+    }
+}
+
+struct RunPreProcessTest : ::testing::Test {
+    ProbeLibrary probe;
+    CCodeTemplate spec;
+    std::string input;
+    std::string message = "untouched";
+
+    int Run(const std::string& preProcessJson, const std::string& text) {
+        input = text;
+        spec.input = reinterpret_cast<const unsigned char*>(input.data());
+        spec.inputLength = static_cast<int>(input.size());
+        spec.dedicatedLibrary = kProbeLibrary;
+        return RunPreProcess(spec, ParseJson(preProcessJson), message);
+    }
+};
+
+TEST_F(RunPreProcessTest, ListsAndConversions) {
+    ASSERT_TRUE(probe.Loaded());
+    struct Case {
+        const char* preProcess;
+        const char* input;
+        int code;
+        const char* root;  // or the message on failure
+    };
+    const Case cases[] = {
+        {R"({})", " raw ", 0, " raw "},
+        {R"({"PreProcess": [{"Trim": true}]})", "  ab  ", 0, "ab"},
+        // A conversion reads the input as it came in, and its output goes on.
+        {R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTE_bracket"}]})", " ab ", 0, "[ ab ]"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket"}, {"Trim": true}]})", " ab ", 0, "[ ab ]"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket"}, {"Substring": [1]}]})", "ab", 0, "ab]"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket", "Parameters": ["p", 1]}]})", "x", 0, "[x]"},
+        // An object's member values count in key order.
+        {R"({"PreProcess": {"b": {"Substring": [1]}, "a": {"Replace": ["x", "yy"]}}})", "xz", 0, "yz"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_refuse"}]})", "ab", -90005, "Decrypt failed"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_nothing"}]})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": [{"FunctionName": "SFTE_missing"}]})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": []})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": 5})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": [{"Trim": true}]})", "   ", -90005, "fullCodeString is empty"},
+        {R"({})", "", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": [7, {"Trim": true}]})", " ab", 0, "ab"},  // a non-object step changes nothing
+    };
+    for (const Case& c : cases) {
+        spec.root->rawValue = spec.root->value = "before";
+        message = "untouched";
+        const int code = Run(c.preProcess, c.input);
+        EXPECT_EQ(code, c.code) << c.preProcess;
+        if (code == 0) {
+            EXPECT_EQ(spec.root->rawValue, c.root) << c.preProcess;
+            EXPECT_EQ(spec.root->value, c.root) << c.preProcess;
+            EXPECT_EQ(message, "untouched");
+        } else {
+            EXPECT_EQ(message, c.root) << c.preProcess;
+        }
+    }
+}
+
+TEST_F(RunPreProcessTest, DecryptFailureLeavesTheRootAlone) {
+    spec.root->rawValue = spec.root->value = "before";
+    EXPECT_EQ(Run(R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTE_refuse"}]})", " ab"), -90005);
+    EXPECT_EQ(spec.root->rawValue, "before");
+}
+
+TEST_F(RunPreProcessTest, CodeFeatureMatchStatus) {
+    struct Case {
+        const char* templatePattern;
+        const char* preProcess;
+        int start;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", R"({"CodeFeaturePattern": ""})", 2, 0},
+        {"[a-z]+", R"({"CodeFeaturePattern": "[a-z]+"})", 0, 1},
+        {"[a-z]", R"({"CodeFeaturePattern": "[a-z]"})", 0, 2},  // must match the whole text
+        {"[a-z]+", R"({})", 2, 2},                               // no member: kept
+        {"[a-z]+", R"({"CodeFeaturePattern": 1})", 2, 2},
+        {"[A-Z]+", R"({"PreProcess": [{"Trim": true}], "CodeFeaturePattern": "x"})", 0, 2},
+    };
+    for (const Case& c : cases) {
+        spec.codeFeaturePattern = c.templatePattern;
+        spec.codeFeatureMatch = c.start;
+        ASSERT_EQ(Run(c.preProcess, "abc"), 0);
+        EXPECT_EQ(spec.codeFeatureMatch, c.expected) << c.preProcess;
+    }
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
