@@ -1,15 +1,9 @@
 #include "parser/engine/json_access.h"
 
 #include <climits>
-#include <cstring>
 
 namespace korvanto {
 namespace sft {
-
-const Json::Value* FindMember(const Json::Value& value, const char* key) {
-    if (!value.isObject()) return nullptr;
-    return value.find(key, key + std::strlen(key));
-}
 
 bool ReadString(const Json::Value& value, const char* key, std::string& out) {
     const Json::Value* member = FindMember(value, key);

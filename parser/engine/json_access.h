@@ -1,6 +1,9 @@
-// Lenient reading of code specification JSON: a key counts only when its
-// value has the expected type, and nothing here throws whatever the value.
+// Lenient reading of code specification JSON (beside FindMember of the JSON
+// reader): a key counts only when its value has the expected type, and
+// nothing here throws whatever the value.
 #pragma once
+
+#include "parser/spec/json_reader.h"
 
 #include <json/value.h>
 
@@ -11,8 +14,6 @@
 namespace korvanto {
 namespace sft {
 
-// The member's value, or null when value is not an object or lacks the key.
-const Json::Value* FindMember(const Json::Value& value, const char* key);
 // The member's text when it is a string.
 bool ReadString(const Json::Value& value, const char* key, std::string& out);
 // The member's value when it is an integral number, clamped to the int range.
