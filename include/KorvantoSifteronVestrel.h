@@ -62,6 +62,21 @@ SFTV_API void SFTV_MRZ_TD1_getFieldForCompositeCheck(const char* input, int inpu
 SFTV_API void SFTV_VIN_getModelYear(const char* input, int inputLength, char** output,
                                     int* outputLength, int* result);
 
+/* The PVC XML record of an AADHAAR secure QR number; -200 when the number
+ * does not hold a complete, well-formed payload. Input that is not all
+ * decimal digits comes back unchanged with 0. */
+SFTV_API void SFTV_AADHAAR_PVC_ConvertToString(const char* input, int inputLength, char** output,
+                                               int* outputLength, int* result);
+/* The JSON record of a 720-byte South African driving-licence barcode. Any
+ * other length is not answered: result and output stay as they were. -300
+ * (not encrypted) and -1 (does not decrypt to a licence record) come with an
+ * empty output text. */
+SFTV_API void SFTV_SOUTH_AFRICA_DL_ConvertToString(const char* input, int inputLength, char** output,
+                                                   int* outputLength, int* result);
+/* The same JSON record from bytes that are already decrypted; always 0. */
+SFTV_API void SFTV_SOUTH_AFRICA_DL_Test(const char* input, int inputLength, char** output,
+                                       int* outputLength, int* result);
+
 #ifdef __cplusplus
 }
 #endif
