@@ -9,10 +9,16 @@ namespace korvanto {
 namespace sftv {
 
 // One line: no blanks or line breaks between tokens, members in byte order of
-// their keys, non-ASCII and control bytes escaped as \u sequences, and a
-// line feed after the last token. Readers rename keys by replacing the exact
-// text of a quoted key and its colon, so the form must not change.
+// their keys, and a line feed after the last token. Readers rename keys by
+// replacing the exact text of a quoted key and its colon, so the form must
+// not change. Text that is valid UTF-8 is escaped as \u sequences; when any
+// text is not, all bytes from 0x80 up are written as they are, because the
+// escaping would swallow the bytes that follow a stray lead byte.
 std::string WriteCompactJson(const Json::Value& value);
+
+// Whether text is well-formed UTF-8 (shortest forms, no surrogates, at most
+// U+10FFFF).
+bool IsValidUtf8(const std::string& text);
 
 }  // namespace sftv
 }  // namespace korvanto
