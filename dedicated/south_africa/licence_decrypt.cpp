@@ -1,5 +1,7 @@
 #include "dedicated/south_africa/licence_decrypt.h"
 
+#include "dedicated/vdsnc/openssl_handles.h"
+
 #include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -19,18 +21,7 @@ const char kSaLicenceKeyText[] =
 
 namespace {
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyContextDeleter {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-struct DecoderContextDeleter {
-    void operator()(OSSL_DECODER_CTX* context) const { OSSL_DECODER_CTX_free(context); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
-using PkeyContextPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter>;
-using DecoderContextPtr = std::unique_ptr<OSSL_DECODER_CTX, DecoderContextDeleter>;
+using DecoderContextPtr = std::unique_ptr<OSSL_DECODER_CTX, OpenSslDeleter<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>>;
 
 // Blocks that do not decrypt are expected; their errors must not stay on the
 // caller's OpenSSL error queue.
@@ -54,7 +45,7 @@ std::string WrapAsRsaPublicKeyPem(const std::string& keyText) {
     return pem;
 }
 
-PkeyPtr ReadRsaPublicKey(const std::string& keyText) {
+EvpPkeyPtr ReadRsaPublicKey(const std::string& keyText) {
     const std::string pem = WrapAsRsaPublicKeyPem(keyText);
     EVP_PKEY* key = nullptr;
     const DecoderContextPtr decoder(
@@ -66,12 +57,12 @@ PkeyPtr ReadRsaPublicKey(const std::string& keyText) {
         EVP_PKEY_free(key);
         return nullptr;
     }
-    return PkeyPtr(key);
+    return EvpPkeyPtr(key);
 }
 
 // The raw public-key operation (what a signature check recovers), no padding.
-PkeyContextPtr NewRawPublicOperation(EVP_PKEY* key) {
-    PkeyContextPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+EvpPkeyCtxPtr NewRawPublicOperation(EVP_PKEY* key) {
+    EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
     if (!context) return nullptr;
     if (EVP_PKEY_verify_recover_init(context.get()) != 1) return nullptr;
     if (EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_NO_PADDING) != 1) return nullptr;
@@ -83,10 +74,10 @@ PkeyContextPtr NewRawPublicOperation(EVP_PKEY* key) {
 std::string DecryptSaLicenceBlocks(const std::string& data, const std::string& keyText) {
     const ErrorQueueMark mark;
     std::string decrypted;
-    const PkeyPtr key = ReadRsaPublicKey(keyText);
+    const EvpPkeyPtr key = ReadRsaPublicKey(keyText);
     if (!key) return decrypted;
     const int keySize = EVP_PKEY_get_size(key.get());
-    const PkeyContextPtr context = NewRawPublicOperation(key.get());
+    const EvpPkeyCtxPtr context = NewRawPublicOperation(key.get());
     if (keySize <= 0 || !context) return decrypted;
 
     const auto blockSize = static_cast<size_t>(keySize);

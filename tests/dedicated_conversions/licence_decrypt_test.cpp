@@ -1,6 +1,7 @@
 #include "KorvantoSifteronVestrel.h"
 #include "dedicated/south_africa/licence_conversion.h"
 #include "dedicated/south_africa/licence_decrypt.h"
+#include "dedicated/vdsnc/openssl_handles.h"
 #include "tests/dedicated/export_calls.h"
 #include "tests/dedicated_conversions/licence_samples.h"
 
@@ -19,15 +20,7 @@ namespace {
 
 constexpr size_t kBlock = 128;
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyContextFree {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-struct EncoderFree {
-    void operator()(OSSL_ENCODER_CTX* context) const { OSSL_ENCODER_CTX_free(context); }
-};
+using EncoderPtr = std::unique_ptr<OSSL_ENCODER_CTX, OpenSslDeleter<OSSL_ENCODER_CTX, OSSL_ENCODER_CTX_free>>;
 
 // A key pair of the test's own stands in for the issuer's, whose private half
 // is not ours: encrypting with the private key gives blocks that the library
@@ -38,7 +31,7 @@ protected:
     static void TearDownTestSuite() { key.reset(); }
 
     static std::string PublicKeyText() {
-        std::unique_ptr<OSSL_ENCODER_CTX, EncoderFree> encoder(
+        EncoderPtr encoder(
             OSSL_ENCODER_CTX_new_for_pkey(key.get(), EVP_PKEY_PUBLIC_KEY, "DER", "type-specific", nullptr));
         unsigned char* der = nullptr;
         size_t derLength = 0;
@@ -53,7 +46,7 @@ protected:
     // The raw RSA operation with either half of the key: private to make
     // cipher blocks, public to predict what a block decrypts to.
     static std::string RawOperation(const std::string& block, bool withPrivateKey) {
-        std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree> context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+        EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
         const int init = withPrivateKey ? EVP_PKEY_decrypt_init(context.get()) : EVP_PKEY_encrypt_init(context.get());
         EXPECT_EQ(init, 1);
         EXPECT_EQ(EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_NO_PADDING), 1);
@@ -78,10 +71,10 @@ protected:
         return data + shortBlock;
     }
 
-    static std::unique_ptr<EVP_PKEY, PkeyFree> key;
+    static EvpPkeyPtr key;
 };
 
-std::unique_ptr<EVP_PKEY, PkeyFree> LicenceKeyTest::key;
+EvpPkeyPtr LicenceKeyTest::key;
 
 // Plain blocks must lie below the modulus, whose top bit is set: they start
 // below 0x80.
@@ -207,6 +200,7 @@ TEST(LicenceBarcodeExport, RefusalsComeWithAnEmptyText) {
 }
 
 TEST(LicenceBarcodeExport, EmbeddedKeyIsReadable) {
+    EXPECT_EQ(std::string(kSaLicenceKeyText).size(), 204u);
     // Zero and one are their own powers: the decryption must give them back.
     std::string data(2 * kBlock, '\0');
     data[2 * kBlock - 1] = '\x01';
