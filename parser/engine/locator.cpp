@@ -1,0 +1,357 @@
+#include "parser/engine/locator.h"
+
+#include "parser/engine/premise.h"
+#include "parser/engine/text_utils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+constexpr int kFalsePremisePenalty = 20;
+constexpr int kDoubtPenalty = 10;
+// Ranks the empty stand-in of a side without a fitting occurrence above
+// nearly every pairing candidate, so such an option yields no text.
+constexpr int kFailedSidePriority = 100;
+const char kRootName[] = "fullCodeString";
+const char kNoOffsetPrefix[] = "(SFT_NO_OFFSET_STRING:";
+
+void AppendEmpty(LocationOption& option, int priority = 0) {
+    option.candidates.emplace_back("", "", 0, 0, 0, 0, 0);
+    option.candidates.back().priority = priority;
+}
+
+const FieldNode& RootOf(const CCodeTemplate& spec, const FieldNode& node) {
+    if (spec.root) return *spec.root;
+    const FieldNode* top = &node;
+    while (top->parent != nullptr) top = top->parent;
+    return *top;
+}
+
+// ---- XML attribute ----
+
+std::string XmlFailure(LocationOption& option) {
+    option.score -= kDoubtPenalty;
+    AppendEmpty(option);
+    return "";
+}
+
+// The quoted content of a match ' key="..."': after its first '="', less
+// the closing quote.
+std::string QuotedContent(const std::string& match) {
+    const size_t open = match.find("=\"");
+    if (open == std::string::npos || open + 3 > match.size()) return "";
+    return match.substr(open + 2, match.size() - open - 3);
+}
+
+std::string LocateByXmlKey(const CCodeTemplate& spec, LocationOption& option, const std::string& text) {
+    if (option.xmlKey.empty()) return XmlFailure(option);
+    for (const XmlAttribute& attribute : spec.xmlAttributes) {
+        if (attribute.name != option.xmlKey) continue;
+        option.candidates.emplace_back(attribute.rawValue, attribute.value, attribute.start, attribute.end,
+                                       attribute.start, attribute.end, 0);
+        return attribute.rawValue;
+    }
+    // The key may stand in a text that the attribute list does not cover.
+    const std::vector<std::string> matches = RegexSearchAll(text, " " + option.xmlKey + "=\\\"[\\s\\S]*?\\\"");
+    if (matches.empty()) return XmlFailure(option);
+    for (const std::string& match : matches) {
+        const size_t found = text.find(match);
+        const int position = found == std::string::npos ? 0 : static_cast<int>(found);
+        const int end = position + static_cast<int>(match.size());
+        option.candidates.emplace_back(match, QuotedContent(match), position, end, position, end, 0);
+    }
+    return matches.front();
+}
+
+// ---- JSON member ----
+
+std::string LocateByJsonKey(const FieldNode& node, LocationOption& option) {
+    // The JSON-coded content path has already given the node its member's text.
+    option.candidates.emplace_back(node.rawValue, node.rawValue, 0, 0, 0, 0, 0);
+    return node.rawValue;
+}
+
+// ---- Pattern units ----
+
+std::string LocateByUnits(const CCodeTemplate& spec, const FieldNode& root, LocationOption& option) {
+    const long long unitLength = spec.featureCounts.unitLength;
+    for (long long k = 0; k < spec.featureCounts.unitCount; ++k) {
+        const long long a = unitLength * k;
+        const long long b = a + unitLength;
+        const std::string unit = CutText(root.rawValue, a, b);
+        option.candidates.emplace_back(unit, unit, static_cast<int>(a), static_cast<int>(b), static_cast<int>(a),
+                                       static_cast<int>(b), 0);
+    }
+    return option.candidates.empty() ? std::string() : option.candidates.front().rawValue;
+}
+
+// ---- References and bounds ----
+
+struct Slot {
+    bool resolved = false;
+    bool reliable = true;  // a slot that is not resolved counts as reliable
+    long long position = 0;
+};
+
+const FieldNode* ChildNamed(const FieldNode& parent, const std::string& name) {
+    for (const auto& child : parent.children) {
+        if (child->fieldName == name) return child.get();
+    }
+    return nullptr;
+}
+
+// False when the referenced field is not among the parent's children.
+bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetReference& reference, std::string& text,
+                 Slot& slot) {
+    slot.resolved = true;
+    const std::string& name = reference.referenceField;
+    if (name == kRootName) {
+        text = root.rawValue;
+        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text.size()));
+        return true;
+    }
+    if (node.parent != nullptr && name == node.parent->fieldName) {
+        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text.size()));
+        return true;
+    }
+    const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr;
+    if (sibling == nullptr) return false;
+    slot.position = static_cast<long long>(reference.fromStart ? sibling->valueStart : sibling->valueEnd) +
+                    reference.offset;
+    slot.reliable = sibling->location.isReliable;
+    return true;
+}
+
+std::string NoOffsetMarker(LocationOption& option, const std::string& name) {
+    std::string marker = kNoOffsetPrefix + name + ")";
+    option.candidates.emplace_back(marker, marker, 0, 0, 0, 0, 0);
+    return marker;
+}
+
+// Brings the resolved positions into the text and appends the cut between
+// them; false when the option can say nothing (both ends and a length given,
+// or the ends crossed).
+bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& startSlot, const Slot& endSlot,
+                 long long& lower, long long& upper) {
+    const long long size = static_cast<long long>(text.size());
+    bool cutReliable = true;
+    if (!startSlot.reliable && lower == size) {
+        option.candidates.emplace_back("", "", static_cast<int>(lower), static_cast<int>(lower),
+                                       static_cast<int>(lower), static_cast<int>(lower), static_cast<int>(lower));
+        lower = 0;
+        cutReliable = false;
+    }
+    if (lower < 0 || lower > size) {
+        lower = 0;
+        option.score -= kDoubtPenalty;
+    }
+    if (!endSlot.reliable && upper == 0) {
+        AppendEmpty(option);
+        upper = size;
+        cutReliable = false;
+    }
+    if (upper < 0 || upper > size) {
+        upper = size;
+        option.score -= kDoubtPenalty;
+    }
+    if (!startSlot.reliable || !endSlot.reliable) option.score -= kDoubtPenalty;
+
+    const long long length = option.lengthOfInterest;
+    if (startSlot.resolved && endSlot.resolved) {
+        if (length >= 1 || upper < lower) {
+            option.score -= kDoubtPenalty;
+            AppendEmpty(option);
+            return false;
+        }
+    } else if (startSlot.resolved && length >= 1) {
+        upper = lower + length;
+        if (upper > size) {
+            upper = size;
+            option.score -= kDoubtPenalty;
+        }
+    } else if (endSlot.resolved && length >= 1) {
+        lower = upper - length;
+        if (lower < 0) {
+            lower = 0;
+            option.score -= kDoubtPenalty;
+        }
+    }
+    const std::string cut = CutText(text, lower, upper);
+    option.candidates.emplace_back(cut, cut, static_cast<int>(lower), static_cast<int>(upper),
+                                   static_cast<int>(lower), static_cast<int>(upper), 0);
+    option.candidates.back().isReliable = cutReliable;
+    return true;
+}
+
+// ---- Separators ----
+
+struct Side {
+    bool declared = false;
+    SeparatorOccurrences occurrences;
+};
+
+// A separator given only by a pattern takes the pattern's matches as its
+// texts, once: later locations of the option search those texts.
+void DeclareSide(OptionSeparator& separator, const std::string& working, const std::string& text, int& score,
+                 Side& side) {
+    if (!separator.isSet) return;
+    if (separator.alternatives.empty()) {
+        if (separator.regEx.empty()) {
+            score -= kDoubtPenalty;
+            return;
+        }
+        std::vector<std::string> matches = RegexSearchAll(working, separator.regEx);
+        if (matches.empty()) {
+            score -= kDoubtPenalty;
+            matches = RegexSearchAll(text, separator.regEx);
+        }
+        separator.alternatives = std::move(matches);
+    }
+    side.declared = true;
+    side.occurrences = FindSeparators(text, separator.alternatives);
+}
+
+bool AnyEndsBy(const SeparatorOccurrences& occurrences, long long upper) {
+    for (const auto& pair : occurrences) {
+        if (static_cast<long long>(pair.second) <= upper) return true;
+    }
+    return false;
+}
+
+bool AnyStartsFrom(const SeparatorOccurrences& occurrences, long long lower) {
+    return !occurrences.empty() && static_cast<long long>(occurrences.rbegin()->first) >= lower;
+}
+
+// The parent's child separator may leave one side without a partner; one
+// single occurrence serving both sides is a doubt.
+void SettleBothSides(const FieldNode& node, Side& start, Side& end, int& score) {
+    const FieldNode* parent = node.parent;
+    if (parent != nullptr && parent->hasChildSeparator) {
+        const bool parentAtStart = parent->childSeparator.position == 1;
+        if (parentAtStart && end.occurrences.empty()) start.occurrences.clear();
+        if (start.occurrences.empty() && !parentAtStart) end.occurrences.clear();
+    }
+    if (start.occurrences.size() == 1 && end.occurrences.size() == 1) {
+        const auto& a = *start.occurrences.begin();
+        const auto& b = *end.occurrences.begin();
+        if (a.first == b.first || a.second == b.second) score -= kDoubtPenalty;
+    }
+}
+
+void MarkUnreliableWhenNegative(LocationOption& option) {
+    if (option.score >= 0) return;
+    for (Candidate& candidate : option.candidates) candidate.isReliable = false;
+}
+
+std::string LocateBySeparators(const FieldNode& node, LocationOption& option, const std::string& text,
+                               const std::string& working, bool anyResolved, long long lower, long long upper) {
+    if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
+        MarkUnreliableWhenNegative(option);
+        return working;
+    }
+    Side start;
+    Side end;
+    DeclareSide(option.startSeparator, working, text, option.score, start);
+    DeclareSide(option.endSeparator, working, text, option.score, end);
+
+    const bool startFailed = start.declared && !AnyEndsBy(start.occurrences, upper);
+    const bool endFailed = end.declared && !AnyStartsFrom(end.occurrences, lower);
+    if (startFailed) option.score -= kDoubtPenalty;
+    if (endFailed) option.score -= kDoubtPenalty;
+
+    const bool nothingToPair = (start.declared && !end.declared && start.occurrences.empty()) ||
+                               (end.declared && !start.declared && end.occurrences.empty()) ||
+                               (start.declared && end.declared && start.occurrences.empty() &&
+                                end.occurrences.empty());
+    if (nothingToPair) {
+        option.score -= kDoubtPenalty;
+        AppendEmpty(option);
+        return "";
+    }
+    if (start.declared && end.declared) {
+        SettleBothSides(node, start, end, option.score);
+    } else if (!start.declared && !end.declared) {
+        option.score -= kDoubtPenalty;
+    }
+
+    const int length = anyResolved ? -1 : option.lengthOfInterest;
+    std::vector<Candidate> paired =
+        PairSeparators(start.occurrences, end.occurrences, length, text, option.startSeparator.includedInField,
+                       option.endSeparator.includedInField, static_cast<int>(lower), static_cast<int>(upper),
+                       PairingModeOf(node));
+    option.candidates.insert(option.candidates.end(), std::make_move_iterator(paired.begin()),
+                             std::make_move_iterator(paired.end()));
+    if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
+    if (option.candidates.empty()) {
+        option.score -= kDoubtPenalty;
+        return working;
+    }
+    std::stable_sort(option.candidates.begin(), option.candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
+    std::string result = option.candidates.front().rawValue;
+    MarkUnreliableWhenNegative(option);
+    return result;
+}
+
+std::string LocateByPosition(const CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
+                             LocationOption& option, std::string& text) {
+    if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
+
+    const long long passedLength = static_cast<long long>(text.size());
+    const OffsetReference& startReference = option.startReference;
+    const OffsetReference& endReference = option.endReference;
+    const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
+    if (!anyResolved) return LocateBySeparators(node, option, text, text, false, 0, passedLength);
+
+    Slot startSlot;
+    Slot endSlot;
+    if (!startReference.referenceField.empty() && !ResolveSlot(root, node, startReference, text, startSlot)) {
+        return NoOffsetMarker(option, startReference.referenceField);
+    }
+    if (!endReference.referenceField.empty() && !ResolveSlot(root, node, endReference, text, endSlot)) {
+        return NoOffsetMarker(option, endReference.referenceField);
+    }
+    long long lower = startSlot.resolved ? startSlot.position : 0;
+    // Without an end reference the end stays at the length of the text as
+    // passed in, even when the whole code text replaced it.
+    long long upper = endSlot.resolved ? endSlot.position : passedLength;
+    if (!ApplyBounds(option, text, startSlot, endSlot, lower, upper)) return "";
+    const std::string working = option.candidates.back().rawValue;
+    return LocateBySeparators(node, option, text, working, true, lower, upper);
+}
+
+}  // namespace
+
+PairingMode PairingModeOf(const FieldNode& node) {
+    const FieldNode* parent = node.parent;
+    if (parent == nullptr || !parent->hasChildSeparator) return kPairFree;
+    return parent->childSeparator.position == 1 ? kPairParentStart : kPairParentEnd;
+}
+
+std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::string& text) {
+    std::vector<LocationOption>& options = node.location.options;
+    if (index < 0 || static_cast<size_t>(index) >= options.size()) return "";
+    LocationOption& option = options[static_cast<size_t>(index)];
+    if (text.empty()) {
+        AppendEmpty(option);
+        return "";
+    }
+    const FieldNode& root = RootOf(spec, node);
+    if (!option.premise.empty() && !EvaluatePremise(option.premise, &root)) option.score -= kFalsePremisePenalty;
+
+    switch (option.kind) {
+        case OPT_XML_KEY:
+            return LocateByXmlKey(spec, option, text);
+        case OPT_JSON_KEY:
+            return LocateByJsonKey(node, option);
+        default:
+            return LocateByPosition(spec, root, node, option, text);
+    }
+}
+
+}  // namespace sft
+}  // namespace korvanto

@@ -1,0 +1,43 @@
+// Separator occurrences in a text and the pairing of start and end
+// occurrences into candidate places of a field.
+#pragma once
+
+#include "parser/engine/records.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+// Start position of each separator occurrence to its end (exclusive); one
+// occurrence per start position.
+using SeparatorOccurrences = std::map<unsigned int, unsigned int>;
+
+// How the field's parent hands its child separator down to the field.
+enum PairingMode : int {
+    kPairFree = 0,         // the parent has no child separator
+    kPairParentStart = 1,  // the start separators are the parent's
+    kPairParentEnd = 2,    // the end separators are the parent's
+};
+
+// Every occurrence of every alternative, searched from the text's start; an
+// occurrence of one alternative never overlaps another of the same one, and
+// the first alternative found at a position keeps it. Empty alternatives are
+// ignored.
+SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
+
+// Candidates cut from text between start and end occurrences (or from one
+// side and a length), each with a priority; those outside [lower, upper) are
+// not reliable, and the rest are ranked above them.
+std::vector<Candidate> PairSeparators(const SeparatorOccurrences& starts, const SeparatorOccurrences& ends, int length,
+                                      const std::string& text, bool startIncluded, bool endIncluded, int lower,
+                                      int upper, PairingMode mode);
+
+// The byte string of text from a up to b; when b lies before a, up to the
+// end. Never reads outside text.
+std::string CutText(const std::string& text, long long a, long long b);
+
+}  // namespace sft
+}  // namespace korvanto
