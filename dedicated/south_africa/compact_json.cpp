@@ -35,6 +35,16 @@ size_t Utf8SequenceLength(const std::string& text, size_t i) {
     return length;
 }
 
+// Well-formed UTF-8: shortest forms, no surrogates, at most U+10FFFF.
+bool IsValidUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool AllTextIsUtf8(const Json::Value& value) {
     if (value.isString()) return IsValidUtf8(value.asString());
     if (value.isArray()) {
@@ -49,15 +59,6 @@ bool AllTextIsUtf8(const Json::Value& value) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
 
 std::string WriteCompactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;

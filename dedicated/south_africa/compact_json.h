@@ -16,9 +16,5 @@ namespace sftv {
 // escaping would swallow the bytes that follow a stray lead byte.
 std::string WriteCompactJson(const Json::Value& value);
 
-// Whether text is well-formed UTF-8 (shortest forms, no surrogates, at most
-// U+10FFFF).
-bool IsValidUtf8(const std::string& text);
-
 }  // namespace sftv
 }  // namespace korvanto

@@ -186,11 +186,23 @@ TEST(LicenceRecordWalk, ShortRecordsEndWithTheValuesFoundSoFar) {
 
 TEST(LicenceRecordWalk, NonAsciiTextIsEscapedUnlessThatWouldLoseBytes) {
     const std::string tail = E0 + "J" + E0 + E1 + "ZA" + E0 + "ZA" + E0 + E1 + "L1" + E0 + "ID" + IdEnd;
-    // Well-formed UTF-8 is written as escapes.
-    const std::string escaped = Walk("A" + E1 + "M\xC3\xBCLLER" + tail);
-    EXPECT_NE(escaped.find("\"surname\":\"M\\u00fcLLER\""), std::string::npos) << escaped;
-    // A stray lead byte would take the next bytes with it; the bytes stay as they are.
-    const std::string raw = Walk("A" + E1 + "VAN" + E1 + "DER" + tail);
-    EXPECT_NE(raw.find("\"surname\":\"VAN\xE1" "DER\""), std::string::npos) << raw;
-    EXPECT_EQ(ParseJson(raw)["surname"].asString(), "VAN\xE1" "DER");
+    struct Case {
+        const char* name;
+        std::string surname;
+        std::string written;
+    } cases[] = {
+        {"two-byte UTF-8", "M\xC3\xBCLLER", "M\\u00fcLLER"},
+        {"four-byte UTF-8", "X\xF0\x9F\x98\x80", "X\\ud83d\\ude00"},
+        // Escaping would take the bytes after a stray lead byte with it.
+        {"stray lead byte", "VAN\xE1" "DER", "VAN\xE1" "DER"},
+        {"lead byte at the end", "VAN\xE1", "VAN\xE1"},
+        {"encoded surrogate", "A\xED\xA0\x80", "A\xED\xA0\x80"},
+        {"overlong form", "A\xC0\xAF", "A\xC0\xAF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = Walk("A" + E1 + c.surname + tail);
+        EXPECT_NE(json.find("\"surname\":\"" + c.written + "\""), std::string::npos) << json;
+        EXPECT_EQ(ParseJson(json)["surname"].asString(), c.surname);
+    }
 }
