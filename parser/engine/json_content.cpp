@@ -1,0 +1,119 @@
+#include "parser/engine/json_content.h"
+
+#include "parser/engine/field_tree.h"
+#include "parser/spec/json_reader.h"
+
+#include <json/writer.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+std::string StringMember(const Json::Value& object, const char* key) {
+    const Json::Value* member = FindMember(object, key);
+    return member && member->isString() ? member->asString() : std::string();
+}
+
+// Only the first option of a declaration names its JSON key.
+std::string FirstOptionJsonKey(const Json::Value& declaration) {
+    const Json::Value* location = FindMember(declaration, "Location");
+    if (!location) return std::string();
+    const Json::Value* options = FindMember(*location, "Options");
+    if (!options || !options->isArray() || options->empty()) return std::string();
+    return StringMember((*options)[0], "JSONKey");
+}
+
+std::string CompactText(const Json::Value& value) {
+    Json::FastWriter writer;
+    std::string text = writer.write(value);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string FixedSixDecimals(double value) {
+    const int length = std::snprintf(nullptr, 0, "%f", value);
+    if (length <= 0) return std::string();
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::snprintf(buffer.data(), buffer.size(), "%f", value);
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+void FillItems(CCodeTemplate& spec, const Json::Value& array, FieldNode& node) {
+    node.isItemArray = true;
+    for (Json::ArrayIndex k = 0; k < array.size(); ++k) {
+        FieldNode* item = AppendChild(node);
+        item->fieldName = node.fieldName + "-" + std::to_string(k + 1);
+        FillFromJson(spec, array[k], *item);
+    }
+}
+
+void FillMembers(CCodeTemplate& spec, const Json::Value& object, FieldNode& node) {
+    // Member names come out in byte order.
+    for (const std::string& name : object.getMemberNames()) {
+        FieldNode* child = AppendChild(node);
+        child->fieldName = name;
+        FillFromJson(spec, object[name], *child);
+    }
+}
+
+}  // namespace
+
+void CollectJsonKeys(JsonKeyMap& keyMap, const Json::Value& declaration) {
+    const std::string fieldName = StringMember(declaration, "FieldName");
+    if (fieldName.empty()) return;
+    const std::string key = FirstOptionJsonKey(declaration);
+    if (!key.empty()) keyMap.emplace(key, fieldName);
+    const Json::Value* children = FindMember(declaration, "ChildFields");
+    if (!children || !children->isArray()) return;
+    for (const Json::Value& child : *children) CollectJsonKeys(keyMap, child);
+}
+
+void RenameJsonKeys(const JsonKeyMap& keyMap, std::string& text) {
+    for (const auto& pair : keyMap) {
+        const std::string& key = pair.first;
+        const std::string& fieldName = pair.second;
+        if (key == fieldName) continue;
+        const std::string quoted = "\"" + key + "\":";
+        // Searching on after each renamed name, rather than from the start,
+        // keeps a field name that itself holds the quoted key from renaming
+        // its own output for ever.
+        size_t from = 0;
+        for (size_t at = text.find(quoted, from); at != std::string::npos; at = text.find(quoted, from)) {
+            text.replace(at + 1, key.size(), fieldName);
+            from = at + 1 + fieldName.size();
+        }
+    }
+}
+
+int FillFromJson(CCodeTemplate& spec, const Json::Value& value, FieldNode& node) {
+    node.rawValue = CompactText(value);
+    switch (value.type()) {
+        case Json::intValue:
+            // Beyond the 32-bit range the full decimal value is kept.
+            node.rawValue = std::to_string(value.asLargestInt());
+            break;
+        case Json::realValue:
+            node.rawValue = FixedSixDecimals(value.asDouble());
+            break;
+        case Json::stringValue:
+            node.rawValue = value.asString();
+            break;
+        case Json::arrayValue:
+            if (!value.empty() && value[0].isObject()) FillItems(spec, value, node);
+            break;
+        case Json::objectValue:
+            FillMembers(spec, value, node);
+            break;
+        default:
+            break;  // null, booleans and unsigned values keep the compact text
+    }
+    node.value = node.rawValue;
+    return 0;
+}
+
+}  // namespace sft
+}  // namespace korvanto

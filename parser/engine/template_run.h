@@ -1,0 +1,36 @@
+// One run of a code specification over one code text: the steps that
+// CCodeTemplate::Extract (declared with the template in records.h) takes,
+// and the checks of the field tree it builds.
+#pragma once
+
+#include "parser/engine/records.h"
+
+#include <json/value.h>
+
+#include <string>
+
+namespace korvanto {
+namespace sft {
+
+// Codes of a template run besides those of pre-processing.
+constexpr int kNotCodeText = -90004;
+constexpr int kJsonContentInvalid = -10030;
+constexpr int kFieldReferenceInvalid = -10033;
+
+// Whether the pre-processed text is plausible code content: fewer than 10
+// bytes of 0x80 and above, making less than 10 % of the text.
+bool IsPlausibleCodeText(const std::string& text);
+// The name="value" attributes of the text, in text order.
+void ReadXmlAttributes(CCodeTemplate& spec, const std::string& text);
+// 0, or -10033 when a field of the subtree has a dotted name, an invalid
+// length, a reference outside its parent or a separator that its parent's
+// child separator takes; records the fields that options refer to.
+int CheckFieldReferences(CCodeTemplate& spec, FieldNode& node);
+// Destroys, at every level, the children that no declaration reached.
+void DeleteUndeclaredChildren(CCodeTemplate& spec, FieldNode& node);
+// Fills featureCounts from the code-feature pattern's unit and marks the
+// top-level fields whose length is one unit.
+void AnalyseUnits(CCodeTemplate& spec);
+
+}  // namespace sft
+}  // namespace korvanto
