@@ -1,6 +1,6 @@
 #include "dedicated/south_africa/licence_decrypt.h"
 
-#include "dedicated/vdsnc/openssl_handles.h"
+#include "dedicated/common/openssl_handles.h"
 
 #include <openssl/decoder.h>
 #include <openssl/err.h>
@@ -22,16 +22,6 @@ const char kSaLicenceKeyText[] =
 namespace {
 
 using DecoderContextPtr = std::unique_ptr<OSSL_DECODER_CTX, OpenSslDeleter<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>>;
-
-// Blocks that do not decrypt are expected; their errors must not stay on the
-// caller's OpenSSL error queue.
-class ErrorQueueMark {
-public:
-    ErrorQueueMark() { ERR_set_mark(); }
-    ~ErrorQueueMark() { ERR_pop_to_mark(); }
-    ErrorQueueMark(const ErrorQueueMark&) = delete;
-    ErrorQueueMark& operator=(const ErrorQueueMark&) = delete;
-};
 
 constexpr size_t kPemLineLength = 64;
 
@@ -72,6 +62,7 @@ EvpPkeyCtxPtr NewRawPublicOperation(EVP_PKEY* key) {
 }  // namespace
 
 std::string DecryptSaLicenceBlocks(const std::string& data, const std::string& keyText) {
+    // Blocks that do not decrypt are expected; their errors are not the caller's.
     const ErrorQueueMark mark;
     std::string decrypted;
     const EvpPkeyPtr key = ReadRsaPublicKey(keyText);

@@ -1,7 +1,7 @@
 #include "dedicated/vdsnc/seal_verification.h"
 
 #include "common/base64.h"
-#include "dedicated/vdsnc/openssl_handles.h"
+#include "dedicated/common/openssl_handles.h"
 #include "dedicated/vdsnc/seal_text.h"
 
 #include <openssl/err.h>
@@ -16,16 +16,6 @@ namespace korvanto {
 namespace sftv {
 
 namespace {
-
-// Failed parses leave errors on the thread's OpenSSL queue; a check drops
-// its own on every path and keeps whatever the caller had there.
-class ErrorQueueMark {
-public:
-    ErrorQueueMark() { ERR_set_mark(); }
-    ~ErrorQueueMark() { ERR_pop_to_mark(); }
-    ErrorQueueMark(const ErrorQueueMark&) = delete;
-    ErrorQueueMark& operator=(const ErrorQueueMark&) = delete;
-};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -154,6 +144,7 @@ int VerifySealSteps(const std::string& text, const std::string& check) {
 }  // namespace
 
 int VerifySeal(const std::string& text, const std::string& check) {
+    // Failed parses are expected here; their errors are not the caller's.
     ErrorQueueMark mark;
     return VerifySealSteps(text, check);
 }

@@ -3,7 +3,7 @@
 // base64url text, all made at test time (no key is ever stored).
 #pragma once
 
-#include "dedicated/vdsnc/openssl_handles.h"
+#include "dedicated/common/openssl_handles.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "KorvantoSifteronVestrel.h"
 #include "dedicated/south_africa/licence_conversion.h"
 #include "dedicated/south_africa/licence_decrypt.h"
-#include "dedicated/vdsnc/openssl_handles.h"
+#include "dedicated/common/openssl_handles.h"
 #include "tests/dedicated/export_calls.h"
 #include "tests/dedicated_conversions/licence_samples.h"
 
