@@ -1,8 +1,13 @@
 #include "parser/engine/parse_road.h"
 
 #include "parser/api/process_state.h"
+#include "parser/engine/field_tree.h"
+#include "parser/result/parsed_result_inner.h"
+#include "parser/spec/code_template_base.h"
 
-#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace korvanto {
 namespace sft {
@@ -10,7 +15,12 @@ namespace sft {
 namespace {
 
 constexpr int kTaskSettingNotFound = -10036;
-constexpr int kSpecificationNotFound = -90003;
+constexpr int kAcceptedScore = 50;
+constexpr int kLeafScore = 100;
+constexpr int kFailedLeafScore = 50;
+constexpr int kChildrenWeight = 70;
+constexpr int kCoverageWeight = 30;
+constexpr int kFeaturePatternMatched = 1;
 
 // The setting a parse uses, or null with the code that says why.
 CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code) {
@@ -34,16 +44,149 @@ CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code
     return chosen;
 }
 
+// One run of a specification over the bytes. The result is built whatever
+// the code; a failed run's result is destroyed while its template, whose vote
+// table the unfinished tree still uses, exists.
+std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const unsigned char* bytes,
+                                                int length, int& code) {
+    CCodeTemplate spec(base);
+    spec.input = bytes;
+    spec.inputLength = length;
+    // Until the template run lands, a specification cannot run.
+    code = -90003;
+    auto result = std::make_unique<CParsedResultInner>(spec);
+    if (code != 0) result.reset();
+    return result;
+}
+
+bool HasFailedRule(const FieldNode& node) {
+    return std::any_of(node.validationRules.begin(), node.validationRules.end(),
+                       [](const ValidationRule& rule) { return rule.status == kStatusFailed; });
+}
+
+// Children that count in the mean: expected ones, unless they are optional
+// and came out empty.
+int CountExpectedChildren(const FieldNode& node) {
+    return static_cast<int>(std::count_if(node.children.begin(), node.children.end(), [](const auto& child) {
+        return child->isExpected && !(child->noValue && child->isOptional);
+    }));
+}
+
+long long UncoveredLength(const FieldNode& node) {
+    long long total = 0;
+    for (const auto& entry : node.extraInfo) total += static_cast<long long>(entry.second.size());
+    return total;
+}
+
+// The more of the tree's valued fields carry a validation outcome, the more
+// of the root's weight moves from its children to its coverage.
+int RootWeightShift(const FieldNode& root) {
+    const int rated = CountRuleResults(root).second;
+    const int expected = CountExpectedDescendants(root);
+    const int ratedPercent = expected > 0 ? std::clamp(rated, 0, expected) * 100 / expected : 0;
+    return ratedPercent * kCoverageWeight / 100;
+}
+
+int ScoreResult(const CParsedResultInner& result) {
+    const FieldNode* root = result.Root();
+    return root ? ScoreFieldTree(*root, RootWeightShift(*root)) : 0;
+}
+
+// Percentage of the root's direct children that have a value; a root without
+// children (which scores 0) counts as 0.
+int ValuedChildShare(const CParsedResultInner& result) {
+    const FieldNode* root = result.Root();
+    if (!root || root->children.empty()) return 0;
+    const auto valued = std::count_if(root->children.begin(), root->children.end(),
+                                      [](const auto& child) { return !child->noValue; });
+    return static_cast<int>(valued * 100 / static_cast<long long>(root->children.size()));
+}
+
+int ValuedLeaves(const CParsedResultInner& result) {
+    const FieldNode* root = result.Root();
+    return root ? CountValuedLeaves(*root) : 0;
+}
+
+// Between equal scores the lower share of valued direct children wins; with
+// equal shares the newcomer needs strictly more valued leaves.
+bool NewcomerWinsTie(const CParsedResultInner& best, const CParsedResultInner& newcomer) {
+    const int bestShare = ValuedChildShare(best);
+    const int newShare = ValuedChildShare(newcomer);
+    if (newShare != bestShare) return newShare < bestShare;
+    return ValuedLeaves(newcomer) > ValuedLeaves(best);
+}
+
+std::vector<CParsedResultInner*> Competitors(const std::vector<CParsedResultInner*>& candidates) {
+    std::vector<CParsedResultInner*> matched;
+    std::vector<CParsedResultInner*> all;
+    for (CParsedResultInner* candidate : candidates) {
+        if (!candidate) continue;
+        all.push_back(candidate);
+        if (candidate->CodeFeatureMatch() == kFeaturePatternMatched) matched.push_back(candidate);
+    }
+    return matched.empty() ? all : matched;
+}
+
 }  // namespace
 
-int RunParse(CSifteronImp& state, const unsigned char*, int, CParsedResultInner** out, const char* taskName,
-             bool) {
+int ScoreFieldTree(const FieldNode& node, int weightShift) {
+    if (node.noValue) return 0;
+    if (node.children.empty()) {
+        if (!node.parent) return 0;
+        return HasFailedRule(node) ? kFailedLeafScore : kLeafScore;
+    }
+    // Wide arithmetic: a long code text times 100 must not overflow.
+    const long long length = static_cast<long long>(node.value.size());
+    if (length == 0) return 0;
+    long long childSum = 0;
+    for (const auto& child : node.children) childSum += ScoreFieldTree(*child, 0);
+    const long long coverage = (length - UncoveredLength(node)) * 100 / length;
+    const int expected = CountExpectedChildren(node);
+    long long mean = childSum == 0 ? 0 : expected == 0 ? 100 : childSum / expected;
+    if (HasFailedRule(node)) mean = static_cast<long long>(static_cast<double>(mean) * 0.5);
+    return static_cast<int>((kChildrenWeight - weightShift) * mean / 100 +
+                            (weightShift + kCoverageWeight) * coverage / 100);
+}
+
+CParsedResultInner* SelectBestResult(std::vector<CParsedResultInner*>& candidates) {
+    CParsedResultInner* best = nullptr;
+    int bestScore = -1;
+    for (CParsedResultInner* competitor : Competitors(candidates)) {
+        const int score = ScoreResult(*competitor);
+        if (score > bestScore || (best && score == bestScore && NewcomerWinsTie(*best, *competitor))) {
+            best = competitor;
+            bestScore = score;
+        }
+    }
+    CParsedResultInner* choice = bestScore >= kAcceptedScore ? best : nullptr;
+    for (CParsedResultInner*& candidate : candidates) {
+        if (candidate == choice) continue;
+        delete candidate;
+        candidate = nullptr;
+    }
+    return choice;
+}
+
+int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParsedResultInner** out,
+             const char* taskName, bool inner) {
     *out = nullptr;
     int code = 0;
     CSetting* setting = ChooseTaskSetting(state, taskName, code);
     if (!setting) return code;
-    // Running templates is not available yet: no template means no result.
-    return setting->templates.empty() ? 0 : kSpecificationNotFound;
+    std::vector<CParsedResultInner*> candidates;
+    int firstFailure = 0;
+    for (const CCodeTemplateBase* base : setting->templates) {
+        if (!base) continue;
+        int templateCode = 0;
+        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, bytes, length, templateCode);
+        if (result) candidates.push_back(result.release());
+        if (firstFailure == 0) firstFailure = templateCode;
+    }
+    CParsedResultInner* choice = SelectBestResult(candidates);
+    if (!choice) return firstFailure;
+    if (!inner) choice->Retain();
+    *out = choice;
+    return 0;
 }
 
 }  // namespace sft
