@@ -52,8 +52,8 @@ std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, c
     CCodeTemplate spec(base);
     spec.input = bytes;
     spec.inputLength = length;
-    // Until the template run lands, a specification cannot run.
-    code = -90003;
+    std::string message;  // the run's message is not reported
+    code = spec.Extract(base.fields, base.preProcess, message);
     auto result = std::make_unique<CParsedResultInner>(spec);
     if (code != 0) result.reset();
     return result;
