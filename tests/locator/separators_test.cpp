@@ -2,11 +2,164 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace korvanto {
 namespace sft {
 namespace {
 
-TEST(FindSeparatorsTest, Placeholder) { EXPECT_TRUE(FindSeparators("a", {""}).empty()); }
+// spanStart, spanEnd, valueStart, valueEnd, priority, reliable
+using Place = std::tuple<int, int, int, int, int, bool>;
+
+std::vector<Place> PlacesOf(const std::vector<Candidate>& candidates) {
+    std::vector<Place> places;
+    for (const Candidate& c : candidates) {
+        places.emplace_back(c.spanStart, c.spanEnd, c.valueStart, c.valueEnd, c.priority, c.isReliable);
+    }
+    return places;
+}
+
+TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotOverlap) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> alternatives;
+        SeparatorOccurrences expected;
+    };
+    const Case cases[] = {
+        {"a|b|c", {"|"}, {{1, 2}, {3, 4}}},
+        {"aaaa", {"aa"}, {{0, 2}, {2, 4}}},
+        {"x||y", {"||", "|"}, {{1, 3}, {2, 3}}},
+        {"x||y", {"|", "||"}, {{1, 2}, {2, 3}}},
+        {"abc", {"", "b", ""}, {{1, 2}}},
+        {"abc", {"z"}, {}},
+        {"", {"a"}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
+    }
+}
+
+TEST(CutTextTest, NeverReadsOutsideAndRunsToTheEndWhenReversed) {
+    EXPECT_EQ(CutText("abcdef", 1, 3), "bc");
+    EXPECT_EQ(CutText("abcdef", 4, 2), "ef");
+    EXPECT_EQ(CutText("abcdef", -3, 2), "ab");
+    EXPECT_EQ(CutText("abcdef", 4, 99), "ef");
+    EXPECT_EQ(CutText("abcdef", 9, 12), "");
+}
+
+TEST(PairSeparatorsTest, PairsEveryStartWithEveryLaterEndAndTheUpperBound) {
+    const std::string text = "ab|def|h;jkl";
+    const std::vector<Candidate> made = PairSeparators({{2, 3}, {6, 7}}, {{9, 10}}, -1, text, false, false, 0, 12,
+                                                       kPairFree);
+    const std::vector<Place> expected = {
+        {0, 10, 0, 9, 15, false},  {0, 12, 0, 12, 14, false}, {2, 10, 3, 9, 25, true},
+        {2, 12, 3, 12, 14, false}, {6, 10, 7, 9, 25, true},   {6, 12, 7, 12, 14, false},
+    };
+    EXPECT_EQ(PlacesOf(made), expected);
+    EXPECT_EQ(made[2].rawValue, "def|h;");
+    EXPECT_EQ(made[2].value, "def|h;");
+    // Separators of equal length cost nothing; a boundary adds the other's length.
+    EXPECT_EQ(made[2].separatorLength, 0);
+    EXPECT_EQ(made[0].separatorLength, 1);
+}
+
+TEST(PairSeparatorsTest, IncludedSeparatorsWidenTheValue) {
+    const std::string text = "x<ab>y";
+    const std::vector<Candidate> made = PairSeparators({{1, 2}}, {{4, 5}}, -1, text, true, true, 0, 6, kPairFree);
+    // After the two pairs of the lower bound.
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[2].rawValue, "<ab>");
+    EXPECT_EQ(made[2].valueStart, 1);
+    EXPECT_EQ(made[2].valueEnd, 5);
+}
+
+TEST(PairSeparatorsTest, ParentSeparatorModesPairEachStartOnce) {
+    struct Case {
+        const char* name;
+        SeparatorOccurrences starts;
+        SeparatorOccurrences ends;
+        PairingMode mode;
+        std::vector<Place> expected;
+    };
+    // Text "a|bc|de|f", 9 bytes.
+    const Case cases[] = {
+        // The start boundary joins; no end boundary; each start takes its first end.
+        {"start mode", {{1, 2}, {4, 5}}, {{4, 5}, {7, 8}}, kPairParentStart,
+         {{0, 5, 0, 4, 25, true}, {1, 5, 2, 4, 25, true}, {4, 8, 5, 7, 25, true}}},
+        // A start running past the last end's start is dropped.
+        {"start mode drops late starts", {{1, 2}, {7, 8}}, {{4, 5}}, kPairParentStart,
+         {{0, 5, 0, 4, 23, true}, {1, 5, 2, 4, 23, true}}},
+        {"start mode without ends", {{1, 2}}, {}, kPairParentStart, {}},
+        // An end inside the first start is dropped; the end boundary joins.
+        {"end mode", {{1, 2}}, {{0, 2}, {4, 5}}, kPairParentEnd, {{1, 5, 2, 4, 23, true}}},
+        {"end mode without starts", {}, {{4, 5}}, kPairParentEnd, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, "a|bc|de|f", false, false, 0, 9, c.mode)),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(PairSeparatorsTest, LengthCutsFromOneSide) {
+    struct Case {
+        const char* name;
+        SeparatorOccurrences starts;
+        SeparatorOccurrences ends;
+        int length;
+        bool included;
+        int lower;
+        int upper;
+        std::vector<Place> expected;
+        std::vector<std::string> texts;
+    };
+    // Text "0123|5678|", 10 bytes.
+    const Case cases[] = {
+        {"after each start", {{4, 5}, {9, 10}}, {}, 3, false, 0, 10,
+         {{4, 8, 5, 8, 22, true}, {9, 10, 10, 10, 22, false}}, {"567", ""}},
+        {"start included", {{4, 5}}, {}, 3, true, 0, 10, {{4, 7, 4, 7, 21, true}}, {"|56"}},
+        {"before each end", {}, {{4, 5}, {9, 10}}, 3, false, 2, 10,
+         {{2, 5, 2, 4, 20, false}, {6, 10, 6, 9, 20, true}}, {"23", "678"}},
+        {"end included", {}, {{4, 5}}, 2, true, 0, 10, {{3, 5, 3, 5, 20, true}}, {"3|"}},
+        {"no separators, clipped length", {}, {}, 30, false, 6, 10, {{6, 10, 6, 10, 20, true}}, {"678|"}},
+        {"no separators, length 0", {}, {}, 0, false, 3, 10, {{3, 3, 3, 3, 20, true}}, {""}},
+        {"no separators, no length", {}, {}, -1, false, 0, 10, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Candidate> made =
+            PairSeparators(c.starts, c.ends, c.length, "0123|5678|", c.included, c.included, c.lower, c.upper,
+                           kPairFree);
+        EXPECT_EQ(PlacesOf(made), c.expected) << c.name;
+        std::vector<std::string> texts;
+        for (const Candidate& candidate : made) texts.push_back(candidate.rawValue);
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+}
+
+TEST(PairSeparatorsTest, OnlyAdjacentEqualPairsAreDropped) {
+    // With the start included, the start boundary at 0 and the occurrence at 0
+    // make the same pair one after the other.
+    const std::vector<Candidate> adjacent =
+        PairSeparators({{0, 1}}, {{4, 5}}, -1, "|abc|", true, false, 0, 5, kPairParentStart);
+    EXPECT_EQ(PlacesOf(adjacent), (std::vector<Place>{{0, 5, 0, 4, 23, true}}));
+    // With the upper bound as a second end, equal pairs are no longer neighbours.
+    const std::vector<Candidate> apart = PairSeparators({{0, 1}}, {{4, 5}}, -1, "|abc|", true, false, 0, 5, kPairFree);
+    EXPECT_EQ(PlacesOf(apart), (std::vector<Place>{{0, 5, 0, 4, 24, true},
+                                                   {0, 5, 0, 5, 13, false},
+                                                   {0, 5, 0, 4, 14, false},
+                                                   {0, 5, 0, 5, 13, false}}));
+}
+
+TEST(PairSeparatorsTest, PairsOutsideTheRangeAreNotReliableAndNotRaised) {
+    const std::vector<Candidate> made =
+        PairSeparators({{1, 2}, {6, 7}}, {{4, 5}, {9, 10}}, -1, "a|bc|d|fg|", false, false, 0, 8, kPairParentStart);
+    // The start at 6 pairs only with the end at 9, which lies past the bound 8.
+    EXPECT_EQ(PlacesOf(made), (std::vector<Place>{{0, 5, 0, 4, 25, true},
+                                                   {1, 5, 2, 4, 25, true},
+                                                   {6, 10, 7, 9, 12, false}}));
+}
 
 }  // namespace
 }  // namespace sft

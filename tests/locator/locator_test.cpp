@@ -1,0 +1,339 @@
+#include "parser/engine/locator.h"
+
+#include "parser/engine/field_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+// valueStart, valueEnd, priority, reliable
+using Place = std::tuple<int, int, int, bool>;
+
+std::vector<Place> PlacesOf(const LocationOption& option) {
+    std::vector<Place> places;
+    for (const Candidate& c : option.candidates) places.emplace_back(c.valueStart, c.valueEnd, c.priority, c.isReliable);
+    return places;
+}
+
+std::vector<std::string> TextsOf(const LocationOption& option) {
+    std::vector<std::string> texts;
+    for (const Candidate& c : option.candidates) texts.push_back(c.rawValue);
+    return texts;
+}
+
+// A root holding the code text and one field below it with one option.
+class LocatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spec.root->rawValue = "ROOT-TEXT";
+        spec.root->value = spec.root->rawValue;
+        field = AppendChild(*spec.root);
+        field->fieldName = "field";
+        field->location.options.emplace_back();
+    }
+
+    LocationOption& Option() { return field->location.options[0]; }
+
+    std::string Locate(std::string text) { return LocateOption(spec, *field, 0, text); }
+
+    FieldNode* AddSibling(const std::string& name, int valueStart, int valueEnd, bool reliable) {
+        FieldNode* sibling = AppendChild(*spec.root);
+        sibling->fieldName = name;
+        sibling->valueStart = valueStart;
+        sibling->valueEnd = valueEnd;
+        sibling->location.isReliable = reliable;
+        return sibling;
+    }
+
+    CCodeTemplate spec;
+    FieldNode* field = nullptr;
+};
+
+TEST_F(LocatorTest, EmptyTextGivesOneEmptyCandidateAndNoPenalty) {
+    for (OptionKind kind : {OPT_POSITION, OPT_XML_KEY, OPT_JSON_KEY}) {
+        Option() = LocationOption();
+        Option().kind = kind;
+        Option().premise = "nosuchfield=x";
+        EXPECT_EQ(Locate(""), "");
+        ASSERT_EQ(Option().candidates.size(), 1u);
+        EXPECT_EQ(Option().candidates[0].rawValue, "");
+        EXPECT_EQ(Option().candidates[0].spanEnd, 0);
+        EXPECT_EQ(Option().score, 0);
+    }
+}
+
+TEST_F(LocatorTest, FalsePremiseCostsTwentyAndLocatingGoesOn) {
+    Option().kind = OPT_JSON_KEY;
+    Option().premise = "nosuchfield=x";
+    field->rawValue = "member";
+    EXPECT_EQ(Locate("parent text"), "member");
+    EXPECT_EQ(Option().score, -20);
+    // The JSON and XML paths never mark candidates for a negative score.
+    EXPECT_TRUE(Option().candidates[0].isReliable);
+}
+
+TEST_F(LocatorTest, XmlKeyFromTheAttributeList) {
+    spec.xmlAttributes.push_back({3, 12, "v1", "uid", "v1"});
+    spec.xmlAttributes.push_back({14, 20, "v2", "uid", "v2"});
+    Option().kind = OPT_XML_KEY;
+    Option().xmlKey = "uid";
+    EXPECT_EQ(Locate("<a uid=\"other\"/>"), "v1");
+    ASSERT_EQ(Option().candidates.size(), 1u);
+    const Candidate& c = Option().candidates[0];
+    EXPECT_EQ(std::make_tuple(c.value, c.spanStart, c.spanEnd, c.valueStart, c.valueEnd),
+              std::make_tuple(std::string("v1"), 3, 12, 3, 12));
+}
+
+TEST_F(LocatorTest, XmlKeyFoundInTheTextKeepsBlankKeyAndQuotes) {
+    Option().kind = OPT_XML_KEY;
+    Option().xmlKey = "name";
+    const std::string text = "<p name=\"Ann\" x=\"1\"/><p name=\"Ann\"/><q name=\"\"/>";
+    EXPECT_EQ(Locate(text), " name=\"Ann\"");
+    ASSERT_EQ(Option().candidates.size(), 3u);
+    const std::vector<std::string> values = {Option().candidates[0].value, Option().candidates[1].value,
+                                             Option().candidates[2].value};
+    EXPECT_EQ(values, (std::vector<std::string>{"Ann", "Ann", ""}));
+    // Equal matches share the position of the first.
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{2, 13, 0, true}, {2, 13, 0, true}, {38, 46, 0, true}}));
+    EXPECT_EQ(Option().score, 0);
+}
+
+TEST_F(LocatorTest, XmlKeyMissingOrEmptyCostsTen) {
+    for (const std::string key : {"absent", ""}) {
+        Option() = LocationOption();
+        Option().kind = OPT_XML_KEY;
+        Option().xmlKey = key;
+        EXPECT_EQ(Locate("<p name=\"Ann\"/>"), "") << key;
+        EXPECT_EQ(Option().score, -10) << key;
+        EXPECT_EQ(TextsOf(Option()), std::vector<std::string>{""}) << key;
+    }
+}
+
+TEST_F(LocatorTest, JsonKeyGivesTheNodesOwnText) {
+    Option().kind = OPT_JSON_KEY;
+    field->rawValue = "from json";
+    EXPECT_EQ(Locate("unrelated"), "from json");
+    EXPECT_EQ(TextsOf(Option()), std::vector<std::string>{"from json"});
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 0, true}}));
+}
+
+TEST_F(LocatorTest, PatternUnitsComeFromTheRootText) {
+    spec.root->rawValue = "AAAABBBBCC";
+    spec.featureCounts.fewerThanMax = true;
+    spec.featureCounts.unitCount = 3;
+    spec.featureCounts.unitLength = 4;
+    field->fitsPatternUnit = true;
+    Option().startReference.referenceField = "nosuchfield";
+    Option().score = -5;
+    EXPECT_EQ(Locate("other text"), "AAAA");
+    EXPECT_EQ(TextsOf(Option()), (std::vector<std::string>{"AAAA", "BBBB", "CC"}));
+    // No reference read, nothing marked for the negative score.
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 4, 0, true}, {4, 8, 0, true}, {8, 12, 0, true}}));
+    EXPECT_EQ(Option().score, -5);
+}
+
+TEST_F(LocatorTest, PositionOptionWithoutReferenceOrSeparatorReturnsTheText) {
+    Option().lengthOfInterest = 4;
+    EXPECT_EQ(Locate("0123456789"), "0123456789");
+    EXPECT_TRUE(Option().candidates.empty());
+    EXPECT_EQ(Option().score, 0);
+}
+
+TEST_F(LocatorTest, ReferencesAndLengthCutTheText) {
+    struct Case {
+        const char* name;
+        OffsetReference start;
+        OffsetReference end;
+        int length;
+        std::string expected;
+        int score;
+        std::vector<Place> places;
+    };
+    const OffsetReference none;
+    const Case cases[] = {
+        {"parent start with length", {"fullCodeString", true, 2}, none, 3, "234", 0, {{2, 5, 0, true}}},
+        {"parent end backwards", none, {"fullCodeString", false, -1}, 4, "5678", 0, {{5, 9, 0, true}}},
+        {"length past the end", {"fullCodeString", true, 8}, none, 5, "89", -10, {{8, 10, 0, false}}},
+        {"length before the start", none, {"fullCodeString", true, 2}, 5, "01", -10, {{0, 2, 0, false}}},
+        {"start past the end", {"fullCodeString", true, 12}, none, -1, "0123456789", -10, {{0, 10, 0, false}}},
+        {"end before the start of text", none, {"fullCodeString", true, -3}, -1, "0123456789", -10,
+         {{0, 10, 0, false}}},
+        {"both references", {"fullCodeString", true, 1}, {"fullCodeString", false, -2}, -1, "1234567", 0,
+         {{1, 8, 0, true}}},
+        // Early returns leave the flags as they are.
+        {"both references and a length", {"fullCodeString", true, 1}, {"fullCodeString", false, -2}, 3, "", -10,
+         {{0, 0, 0, true}}},
+        {"crossed references", {"fullCodeString", true, 6}, {"fullCodeString", true, 4}, -1, "", -10,
+         {{0, 0, 0, true}}},
+        {"sibling end", {"sib", false, 1}, none, 2, "45", 0, {{4, 6, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        spec.root->rawValue = "0123456789";
+        Option() = LocationOption();
+        Option().startReference = c.start;
+        Option().endReference = c.end;
+        Option().lengthOfInterest = c.length;
+        if (field->parent->children.size() == 1) AddSibling("sib", 1, 3, true);
+        EXPECT_EQ(Locate("0123456789"), c.expected) << c.name;
+        EXPECT_EQ(Option().score, c.score) << c.name;
+        EXPECT_EQ(PlacesOf(Option()), c.places) << c.name;
+    }
+}
+
+TEST_F(LocatorTest, ParentNameCountsInThePassedTextAndRootNameReplacesIt) {
+    FieldNode* parent = AppendChild(*spec.root);
+    parent->fieldName = "group";
+    FieldNode* child = AppendChild(*parent);
+    child->location.options.emplace_back();
+    LocationOption& option = child->location.options[0];
+    spec.root->rawValue = "ABCDEFGHIJKL";
+
+    option.endReference = {"group", false, -1};
+    std::string text = "abcdef";
+    EXPECT_EQ(LocateOption(spec, *child, 0, text), "abcde");
+
+    option.candidates.clear();
+    option.endReference = OffsetReference();
+    option.startReference = {"fullCodeString", false, -3};
+    text = "abcdef";
+    // The end stays at the length of the text passed in.
+    EXPECT_EQ(LocateOption(spec, *child, 0, text), "JKL");
+    EXPECT_EQ(text, "ABCDEFGHIJKL");
+    EXPECT_EQ(option.candidates.back().valueEnd, 6);
+}
+
+TEST_F(LocatorTest, MissingReferenceFieldGivesTheMarkerAndNoPenalty) {
+    Option().startReference.referenceField = "ghost";
+    Option().endReference.referenceField = "fullCodeString";
+    EXPECT_EQ(Locate("0123456789"), "(SFT_NO_OFFSET_STRING:ghost)");
+    EXPECT_EQ(TextsOf(Option()), std::vector<std::string>{"(SFT_NO_OFFSET_STRING:ghost)"});
+    EXPECT_EQ(Option().score, 0);
+    // Field names are matched byte for byte here.
+    AddSibling("Ghost", 0, 2, true);
+    Option() = LocationOption();
+    Option().endReference.referenceField = "ghost";
+    EXPECT_EQ(Locate("0123456789"), "(SFT_NO_OFFSET_STRING:ghost)");
+}
+
+TEST_F(LocatorTest, UnreliableSiblingAtTheEndGivesABoundaryAndTheWholeText) {
+    AddSibling("sib", 4, 10, false);
+    Option().startReference = {"sib", false, 0};
+    EXPECT_EQ(Locate("0123456789"), "0123456789");
+    EXPECT_EQ(TextsOf(Option()), (std::vector<std::string>{"", "0123456789"}));
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{10, 10, 0, false}, {0, 10, 0, false}}));
+    EXPECT_EQ(Option().candidates[0].separatorLength, 10);
+    EXPECT_EQ(Option().score, -10);
+}
+
+TEST_F(LocatorTest, UnreliableSiblingAtZeroGivesAnEmptyCandidateAndRunsToTheEnd) {
+    AddSibling("sib", 0, 0, false);
+    Option().endReference = {"sib", true, 0};
+    EXPECT_EQ(Locate("0123456789"), "0123456789");
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 0, false}, {0, 10, 0, false}}));
+    EXPECT_EQ(Option().score, -10);
+}
+
+TEST_F(LocatorTest, SeparatorPairingExample) {
+    Option().startSeparator.isSet = true;
+    Option().startSeparator.alternatives = {"|"};
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.alternatives = {";"};
+    EXPECT_EQ(Locate("ab|def|hi;kl"), "def|hi");
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{3, 9, 25, true},
+                                                       {7, 9, 25, true},
+                                                       {0, 9, 15, false},
+                                                       {0, 12, 14, false},
+                                                       {3, 12, 14, false},
+                                                       {7, 12, 14, false}}));
+    EXPECT_EQ(Option().score, 0);
+}
+
+TEST_F(LocatorTest, StartSeparatorOnlyPastTheUpperBoundGivesNothing) {
+    spec.root->rawValue = "abcdefg#xy";
+    Option().endReference = {"fullCodeString", true, 5};
+    Option().startSeparator.isSet = true;
+    Option().startSeparator.alternatives = {"#"};
+    EXPECT_EQ(Locate("abcdefg#xy"), "");
+    // The stand-in, the range as a pair, the cut of the references.
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 100, false}, {0, 5, 13, false}, {0, 5, 0, false}}));
+    EXPECT_EQ(Option().score, -10);
+}
+
+TEST_F(LocatorTest, DeclaredSideWithoutOccurrencesGivesNothing) {
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.alternatives = {"#"};
+    EXPECT_EQ(Locate("abcdefg"), "");
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 0, true}}));
+    // Failed side and nothing to pair: two doubts.
+    EXPECT_EQ(Option().score, -20);
+}
+
+TEST_F(LocatorTest, SeparatorDeclaredWithoutTextsOrPatternIsADoubt) {
+    Option().startSeparator.isSet = true;
+    Option().lengthOfInterest = 3;
+    EXPECT_EQ(Locate("abcdefg"), "abc");
+    // Skipped side and no declared side: two doubts, so the cut is marked.
+    EXPECT_EQ(Option().score, -20);
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 3, 20, false}}));
+}
+
+TEST_F(LocatorTest, PatternSeparatorBecomesItsMatchesOnce) {
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.regEx = "[0-9]+";
+    Option().lengthOfInterest = 2;
+    EXPECT_EQ(Locate("ab12cd345"), "ab");
+    EXPECT_EQ(Option().endSeparator.alternatives, (std::vector<std::string>{"12", "345"}));
+    EXPECT_EQ(Option().score, 0);
+
+    // The texts stay: a text holding only other digits finds no separator.
+    Option().candidates.clear();
+    EXPECT_EQ(Locate("ab99cd"), "");
+    EXPECT_EQ(Option().endSeparator.alternatives, (std::vector<std::string>{"12", "345"}));
+}
+
+TEST_F(LocatorTest, PatternWithoutMatchInTheCutIsSearchedInTheWholeText) {
+    spec.root->rawValue = "abcdefg#";
+    Option().startReference = {"fullCodeString", true, 0};
+    Option().lengthOfInterest = 4;
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.regEx = "#";
+    EXPECT_EQ(Locate("abcdefg#"), "abcd");
+    EXPECT_EQ(Option().endSeparator.alternatives, std::vector<std::string>{"#"});
+    EXPECT_EQ(Option().score, -10);
+}
+
+TEST_F(LocatorTest, ParentStartSeparatorWithoutEndOccurrencesDropsTheStarts) {
+    spec.root->hasChildSeparator = true;
+    spec.root->childSeparator.position = 1;
+    Option().startSeparator.isSet = true;
+    Option().startSeparator.alternatives = {"|"};
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.alternatives = {";"};
+    Option().lengthOfInterest = 2;
+    // The end side fails (no ';'), the starts are dropped, the length cut stays
+    // behind the priority-100 stand-in.
+    EXPECT_EQ(Locate("ab|cd|ef"), "");
+    EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 100, false}, {0, 2, 20, false}}));
+    EXPECT_EQ(Option().score, -10);
+}
+
+TEST_F(LocatorTest, OneOccurrenceServingBothSidesIsADoubt) {
+    Option().startSeparator.isSet = true;
+    Option().startSeparator.alternatives = {"|"};
+    Option().endSeparator.isSet = true;
+    Option().endSeparator.alternatives = {"|"};
+    EXPECT_EQ(Locate("ab|cd"), "ab");
+    EXPECT_EQ(Option().score, -10);
+    // The negative score leaves every candidate unreliable.
+    for (const Candidate& c : Option().candidates) EXPECT_FALSE(c.isReliable);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
