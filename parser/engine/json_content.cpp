@@ -1,6 +1,7 @@
 #include "parser/engine/json_content.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/json_access.h"
 #include "parser/spec/json_reader.h"
 
 #include <json/writer.h>
@@ -14,8 +15,9 @@ namespace sft {
 namespace {
 
 std::string StringMember(const Json::Value& object, const char* key) {
-    const Json::Value* member = FindMember(object, key);
-    return member && member->isString() ? member->asString() : std::string();
+    std::string text;
+    ReadString(object, key, text);
+    return text;
 }
 
 // Only the first option of a declaration names its JSON key.
@@ -23,8 +25,9 @@ std::string FirstOptionJsonKey(const Json::Value& declaration) {
     const Json::Value* location = FindMember(declaration, "Location");
     if (!location) return std::string();
     const Json::Value* options = FindMember(*location, "Options");
-    if (!options || !options->isArray() || options->empty()) return std::string();
-    return StringMember((*options)[0], "JSONKey");
+    if (!options) return std::string();
+    const std::vector<const Json::Value*> elements = ElementsOf(*options);
+    return elements.empty() ? std::string() : StringMember(*elements.front(), "JSONKey");
 }
 
 std::string CompactText(const Json::Value& value) {
@@ -68,8 +71,8 @@ void CollectJsonKeys(JsonKeyMap& keyMap, const Json::Value& declaration) {
     const std::string key = FirstOptionJsonKey(declaration);
     if (!key.empty()) keyMap.emplace(key, fieldName);
     const Json::Value* children = FindMember(declaration, "ChildFields");
-    if (!children || !children->isArray()) return;
-    for (const Json::Value& child : *children) CollectJsonKeys(keyMap, child);
+    if (!children) return;
+    for (const Json::Value* child : ElementsOf(*children)) CollectJsonKeys(keyMap, *child);
 }
 
 void RenameJsonKeys(const JsonKeyMap& keyMap, std::string& text) {

@@ -1,13 +1,16 @@
 #include "parser/engine/template_run.h"
 
+#include "parser/engine/candidate_search.h"
+#include "parser/engine/conflicts.h"
 #include "parser/engine/field_tree.h"
+#include "parser/engine/json_access.h"
 #include "parser/engine/json_content.h"
 #include "parser/engine/map_tables.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/processing_steps.h"
 #include "parser/engine/text_utils.h"
+#include "parser/engine/validation.h"
 #include "parser/spec/json_reader.h"
-
-#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -24,18 +27,6 @@ FieldNode& TopOf(FieldNode& node) {
     FieldNode* top = &node;
     while (top->parent) top = top->parent;
     return *top;
-}
-
-// The elements of a declarations value: an array's in order, an object's
-// member values in byte order of their names.
-std::vector<const Json::Value*> DeclarationsOf(const Json::Value& value) {
-    std::vector<const Json::Value*> elements;
-    if (value.isArray()) {
-        for (const Json::Value& element : value) elements.push_back(&element);
-    } else if (value.isObject()) {
-        for (const std::string& name : value.getMemberNames()) elements.push_back(&value[name]);
-    }
-    return elements;
 }
 
 // A span counted from the parent's end that starts at or after it, or one
@@ -88,7 +79,7 @@ bool ChildOptionClaimsSeparatorSide(const FieldNode& node) {
 }
 
 void ReadJsonKeysOfFields(const Json::Value& fields, JsonKeyMap& keyMap) {
-    for (const Json::Value* declaration : DeclarationsOf(fields)) CollectJsonKeys(keyMap, *declaration);
+    for (const Json::Value* declaration : ElementsOf(fields)) CollectJsonKeys(keyMap, *declaration);
 }
 
 // Renames the content's member names after the declared fields, parses it
@@ -174,25 +165,26 @@ void AnalyseUnits(CCodeTemplate& spec) {
 
 int CCodeTemplate::Extract(Json::Value fields, Json::Value preProcess, std::string& message) {
     message.clear();
-    (void)preProcess;
-    root->rawValue = input && inputLength > 0
-                         ? std::string(reinterpret_cast<const char*>(input), static_cast<size_t>(inputLength))
-                         : std::string();
-    root->value = root->rawValue;
+    int code = RunPreProcess(*this, preProcess, message);
+    if (code != 0) return code;
     if (!IsPlausibleCodeText(root->rawValue)) return kNotCodeText;
 
     const std::string fieldsText = fields.toStyledString();
     if (fieldsText.find("XMLKey") != std::string::npos) ReadXmlAttributes(*this, root->rawValue);
     if (fieldsText.find("JSONKey") != std::string::npos) {
-        const int code = ReadJsonContent(*this, fields);
+        code = ReadJsonContent(*this, fields);
         if (code != 0) return code;
     }
 
-    const int code = CheckFieldReferences(*this, *root);
+    code = CheckFieldReferences(*this, *root);
     if (code != 0) return code;
     DeleteUndeclaredChildren(*this, *root);
     AnalyseUnits(*this);
 
+    SearchCandidates(*this, *root);
+    for (const auto& child : root->children) ClearWeakFields(*this, *child);
+    ValidateField(*this, *root, false);
+    ResolveConflicts(*this, *root);
     RemoveGroupingChildren(*this, *root);
     MapFieldTree(*this, *root);
     UpdateExtraInfo(*root);

@@ -1,0 +1,281 @@
+#include "parser/engine/template_run.h"
+
+#include "parser/engine/field_tree.h"
+#include "parser/spec/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+Json::Value Parse(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(ParseJsonText(text, value)) << text;
+    return value;
+}
+
+FieldNode* AddField(FieldNode& parent, const std::string& name) {
+    FieldNode* child = AppendChild(parent);
+    child->fieldName = name;
+    return child;
+}
+
+LocationOption& AddOption(FieldNode& node, OptionKind kind = OPT_POSITION) {
+    node.location.options.emplace_back();
+    node.location.options.back().kind = kind;
+    return node.location.options.back();
+}
+
+// Runs a template over text with the given "Fields" and no pre-processing.
+struct TemplateRun {
+    explicit TemplateRun(const std::string& text_, const std::string& fields = R"([{"FieldName": "f"}])") : text(text_) {
+        spec.input = reinterpret_cast<const unsigned char*>(text.data());
+        spec.inputLength = static_cast<int>(text.size());
+        code = spec.Extract(Parse(fields), Json::Value(), message);
+    }
+    std::string text;
+    CCodeTemplate spec;
+    std::string message;
+    int code = 0;
+};
+
+TEST(PlausibilityTest, HighBytesBeyondNineOrTenPercentAreNoCodeText) {
+    struct Case {
+        size_t length;
+        int highBytes;
+        bool plausible;
+    };
+    const Case cases[] = {
+        {100, 10, false}, {91, 9, true}, {90, 9, false}, {1000, 10, false},
+        {1000, 9, true},  {20, 2, false}, {21, 2, true},  {5, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string text(c.length, 'A');
+        for (int i = 0; i < c.highBytes; ++i) text[static_cast<size_t>(i) * 2] = static_cast<char>(0x80 + i * 12);
+        EXPECT_EQ(IsPlausibleCodeText(text), c.plausible) << c.length << " bytes, " << c.highBytes << " high";
+    }
+}
+
+TEST(ExtractTest, CodesAndMessages) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* fields;
+        int code;
+        const char* message;
+    };
+    const std::string binary = std::string(90, 'A') + std::string(10, '\xC3');
+    const Case cases[] = {
+        {"plain text", "P<UTO", R"([{"FieldName": "f"}])", 0, "OK"},
+        {"binary data", binary, R"([{"FieldName": "f"}])", kNotCodeText, ""},
+        {"empty text", "", R"([{"FieldName": "f"}])", -90005, "fullCodeString is empty"},
+        {"JSON content that is no JSON", "{\"a\":", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])",
+         kJsonContentInvalid, ""},
+        // The reference check runs before undeclared members are removed.
+        {"JSON member with a dot", R"({"a.b":1})", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])",
+         kFieldReferenceInvalid, ""},
+        {"JSON content", R"({"a":1})", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])", 0, "OK"},
+    };
+    for (const Case& c : cases) {
+        TemplateRun run(c.text, c.fields);
+        EXPECT_EQ(run.code, c.code) << c.what;
+        EXPECT_EQ(run.message, c.message) << c.what;
+    }
+}
+
+TEST(ExtractTest, JsonContentRenamesMembersInTheRootText) {
+    TemplateRun run(R"({"k": "v", "other": [1, 2]})", R"([{"FieldName": "field", "Location": {"Options": [{"JSONKey": "k"}]}}])");
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(run.spec.root->rawValue, R"({"field":"v","other":[1,2]})");
+    EXPECT_EQ(run.spec.root->value, run.spec.root->rawValue);
+}
+
+TEST(ExtractTest, SuccessfulRunLeavesATreeThatOutlivesItsTemplate) {
+    std::unique_ptr<FieldNode> tree;
+    {
+        TemplateRun run(R"({"a":{"b":"c"}})", R"([{"FieldName": "a", "Location": {"Options": [{"JSONKey": "a"}]}}])");
+        ASSERT_EQ(run.code, 0);
+        EXPECT_TRUE(run.spec.votes.nodeEntries.empty());
+        std::function<void(const FieldNode&)> noEntries = [&](const FieldNode& node) {
+            EXPECT_FALSE(node.hasVoteEntry) << node.fieldName;
+            for (const auto& child : node.children) noEntries(*child);
+        };
+        noEntries(*run.spec.root);
+        tree = std::move(run.spec.root);
+    }
+    EXPECT_EQ(tree->fieldName, "fullCodeString");
+    EXPECT_EQ(tree->rawValue, R"({"a":{"b":"c"}})");
+}
+
+TEST(XmlAttributeTest, AttributesWithTheirPositions) {
+    TemplateRun run(R"(a="1" b="2" <x c="3"/> b="2")", R"([{"FieldName": "f", "Location": {"Options": [{"XMLKey": "a"}]}}])");
+    ASSERT_EQ(run.code, 0);
+    struct Expected {
+        int start;
+        int end;
+        const char* name;
+        const char* value;
+    };
+    const Expected expected[] = {
+        {0, 6, "a", "1"},
+        {5, 11, "b", "2"},  // the blank before an attribute belongs to it
+        {14, 20, "c", "3"},
+        {5, 11, "b", "2"},  // an equal text takes the first one's position
+    };
+    ASSERT_EQ(run.spec.xmlAttributes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const XmlAttribute& attribute = run.spec.xmlAttributes[i];
+        EXPECT_EQ(attribute.start, expected[i].start) << i;
+        EXPECT_EQ(attribute.end, expected[i].end) << i;
+        EXPECT_EQ(attribute.name, expected[i].name) << i;
+        EXPECT_EQ(attribute.value, expected[i].value) << i;
+        EXPECT_EQ(attribute.rawValue, expected[i].value) << i;
+    }
+}
+
+TEST(XmlAttributeTest, OnlySpecificationsThatNameXmlKeysReadAttributes) {
+    TemplateRun run(R"(a="1")");
+    ASSERT_EQ(run.code, 0);
+    EXPECT_TRUE(run.spec.xmlAttributes.empty());
+}
+
+TEST(FieldReferenceTest, RejectsFieldsThatCannotBeLocated) {
+    struct Case {
+        const char* what;
+        std::function<void(FieldNode& parent, FieldNode& child)> shape;
+        int code;
+    };
+    const Case cases[] = {
+        {"plain field", [](FieldNode&, FieldNode&) {}, 0},
+        {"dotted name", [](FieldNode&, FieldNode& child) { child.fieldName = "a.b"; }, kFieldReferenceInvalid},
+        {"length below 1",
+         [](FieldNode&, FieldNode& child) { AddOption(child).lengthOfInterest = kInvalidLengthOfInterest; },
+         kFieldReferenceInvalid},
+        {"start counted from the parent's end",
+         [](FieldNode&, FieldNode& child) { AddOption(child).startReference = {"parent", false, 0}; },
+         kFieldReferenceInvalid},
+        {"start before the parent's end",
+         [](FieldNode&, FieldNode& child) { AddOption(child).startReference = {"parent", false, -1}; }, 0},
+        {"end counted from the parent's start",
+         [](FieldNode&, FieldNode& child) { AddOption(child).endReference = {"parent", true, 0}; },
+         kFieldReferenceInvalid},
+        {"end after the parent's start",
+         [](FieldNode&, FieldNode& child) { AddOption(child).endReference = {"parent", true, 1}; }, 0},
+        {"an XML option is not checked",
+         [](FieldNode&, FieldNode& child) {
+             LocationOption& option = AddOption(child, OPT_XML_KEY);
+             option.lengthOfInterest = kInvalidLengthOfInterest;
+             option.endReference = {"parent", true, 0};
+         },
+         0},
+        {"separator on the side of the parent's child separator",
+         [](FieldNode& parent, FieldNode& child) {
+             parent.hasChildSeparator = true;
+             parent.childSeparator.position = 1;
+             AddOption(child).startSeparator.isSet = true;
+         },
+         kFieldReferenceInvalid},
+        {"separator on the other side",
+         [](FieldNode& parent, FieldNode& child) {
+             parent.hasChildSeparator = true;
+             parent.childSeparator.position = 0;
+             AddOption(child).startSeparator.isSet = true;
+         },
+         0},
+        {"a fault further down",
+         [](FieldNode&, FieldNode& child) { AddField(child, "x.y"); }, kFieldReferenceInvalid},
+    };
+    for (const Case& c : cases) {
+        CCodeTemplate spec;
+        FieldNode* parent = AddField(*spec.root, "parent");
+        FieldNode* child = AddField(*parent, "child");
+        c.shape(*parent, *child);
+        EXPECT_EQ(CheckFieldReferences(spec, *spec.root), c.code) << c.what;
+    }
+}
+
+TEST(FieldReferenceTest, RecordsReferencedFieldsOnce) {
+    CCodeTemplate spec;
+    FieldNode* a = AddField(*spec.root, "a");
+    FieldNode* b = AddField(*spec.root, "B");
+    FieldNode* c = AddField(*spec.root, "c");
+    LocationOption& first = AddOption(*c);
+    first.startReference.referenceField = "a";
+    first.endReference = {"fullCodeString", false, 0};  // the root is never recorded
+    first.premise = "b=1&&A!=2&&missing=3";
+    AddOption(*c).startReference.referenceField = "a";
+    AddOption(*c, OPT_JSON_KEY).premise = "c=1";  // only position options refer
+    ASSERT_EQ(CheckFieldReferences(spec, *spec.root), 0);
+    ASSERT_EQ(c->premiseRefs.size(), 2u);
+    EXPECT_EQ(c->premiseRefs.at(a), 1);
+    EXPECT_EQ(c->premiseRefs.at(b), 1);
+    EXPECT_EQ(a->dependents.count(c), 1u);
+    EXPECT_EQ(b->dependents.count(c), 1u);
+    EXPECT_TRUE(c->dependents.empty());
+}
+
+TEST(UndeclaredChildrenTest, OnlyDeclaredNodesStayInOrder) {
+    CCodeTemplate spec;
+    FieldNode* kept = AddField(*spec.root, "kept");
+    AddField(*spec.root, "gone");
+    FieldNode* second = AddField(*spec.root, "second");
+    AddField(*kept, "gone too");
+    FieldNode* inner = AddField(*kept, "inner");
+    // A declared node below an undeclared one goes with its parent.
+    FieldNode* orphan = AddField(*AddField(*second, "undeclared parent"), "declared child");
+    for (FieldNode* node : {kept, second, inner, orphan}) node->isDeclared = true;
+    DeleteUndeclaredChildren(spec, *spec.root);
+    ASSERT_EQ(spec.root->children.size(), 2u);
+    EXPECT_EQ(spec.root->children[0].get(), kept);
+    EXPECT_EQ(spec.root->children[1].get(), second);
+    ASSERT_EQ(kept->children.size(), 1u);
+    EXPECT_EQ(kept->children[0].get(), inner);
+    EXPECT_TRUE(second->children.empty());
+}
+
+TEST(UnitAnalysisTest, TextsOfWholeUnitsWithinTheCount) {
+    struct Case {
+        size_t length;
+        bool applies;
+        int units;
+        bool fewerThanMax;
+    };
+    const Case cases[] = {
+        {60, true, 2, true}, {90, true, 3, false}, {30, true, 1, true},
+        {61, false, 0, false}, {120, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        CCodeTemplate spec;
+        spec.codeFeaturePattern = "^(.{30}){1,3}$";
+        spec.root->rawValue.assign(c.length, 'x');
+        FieldNode* line = AddField(*spec.root, "line");
+        AddOption(*line).lengthOfInterest = 10;
+        AddOption(*line).lengthOfInterest = 30;
+        FieldNode* other = AddField(*spec.root, "other");
+        AddOption(*other).lengthOfInterest = 10;
+        AnalyseUnits(spec);
+        EXPECT_EQ(spec.featureCounts.patternApplies, c.applies) << c.length;
+        EXPECT_EQ(spec.featureCounts.unitCount, c.units) << c.length;
+        EXPECT_EQ(spec.featureCounts.unitLength, c.applies ? 30 : 0) << c.length;
+        EXPECT_EQ(spec.featureCounts.fewerThanMax, c.fewerThanMax) << c.length;
+        EXPECT_EQ(line->fitsPatternUnit, c.applies) << c.length;
+        EXPECT_FALSE(other->fitsPatternUnit) << c.length;
+    }
+}
+
+TEST(UnitAnalysisTest, PatternWithoutUnitsChangesNothing) {
+    CCodeTemplate spec;
+    spec.codeFeaturePattern = "^P<.*$";
+    spec.root->rawValue.assign(60, 'x');
+    AnalyseUnits(spec);
+    EXPECT_FALSE(spec.featureCounts.patternApplies);
+    EXPECT_EQ(spec.featureCounts.unitLength, 0);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
