@@ -31,7 +31,7 @@ void WriteFileMakingFolders(const std::string& path, const std::string& content)
 
 // ".sftres" content of the text, made by sftres-pack with the build's key.
 std::string PackWithTool(const std::string& json);
-// Packs the text into folder/name with sftres-pack.
+// Packs the text into the file at path with sftres-pack, making its folders.
 void PackInto(const std::string& path, const std::string& json);
 
 // The private-key operation on each chunk (PKCS#1 v1.5, type 1): raw blocks.
