@@ -75,8 +75,9 @@ TEST(ExtractTest, CodesAndMessages) {
         {"empty text", "", R"([{"FieldName": "f"}])", -90005, "fullCodeString is empty"},
         {"JSON content that is no JSON", "{\"a\":", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])",
          kJsonContentInvalid, ""},
-        // The reference check runs before undeclared members are removed.
-        {"JSON member with a dot", R"({"a.b":1})", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])",
+        // The reference check runs before members below a field without
+        // "ChildFields" are removed.
+        {"JSON member with a dot", R"({"a":{"x.y":1}})", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])",
          kFieldReferenceInvalid, ""},
         {"JSON content", R"({"a":1})", R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])", 0, "OK"},
     };
