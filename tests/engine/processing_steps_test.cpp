@@ -9,8 +9,9 @@ namespace korvanto {
 namespace sft {
 namespace {
 
-using testing_support::kProbeLibrary;
-using testing_support::ProbeLibrary;
+using testing_support::HeldLibrary;
+using testing_support::kTestLibrary;
+using testing_support::LiveStrings;
 
 Json::Value ParseJson(const std::string& text) {
     Json::Value value;
@@ -147,19 +148,19 @@ TEST(ApplyProcessingStepTest, ReplaceAllOnLongTextIsLinear) {
 }
 
 TEST(ApplyProcessingStepTest, FunctionStepCallsTheConversion) {
-    ProbeLibrary probe;
-    ASSERT_TRUE(probe.Loaded());
+    HeldLibrary library(kTestLibrary);
+    ASSERT_TRUE(library.Loaded());
     CCodeTemplate spec;
-    spec.dedicatedLibrary = kProbeLibrary;
+    spec.dedicatedLibrary = kTestLibrary;
     struct Case {
         const char* function;
         const char* expected;
     };
     const Case cases[] = {
-        {"SFTE_bracket", "[abc]"},
-        {"SFTE_nothing", "abc"},   // no output: unchanged
-        {"SFTE_refuse", "refused"},  // the result is ignored, the output taken
-        {"SFTE_missing", "abc"},
+        {"SFTT_toUpper", "ABC"},
+        {"SFTT_emptyReply", "abc"},        // no output: unchanged
+        {"SFTT_failWithText", "failed:abc"},  // the result is ignored, the output taken
+        {"SFTT_missing", "abc"},
     };
     for (const Case& c : cases) {
         ProcessingStep step;
@@ -167,10 +168,11 @@ TEST(ApplyProcessingStepTest, FunctionStepCallsTheConversion) {
         step.functionName = c.function;
         EXPECT_EQ(ApplyProcessingStep(spec, "abc", step), c.expected) << c.function;
     }
+    EXPECT_EQ(LiveStrings(), 0);
 }
 
 struct RunPreProcessTest : ::testing::Test {
-    ProbeLibrary probe;
+    HeldLibrary library{kTestLibrary};
     CCodeTemplate spec;
     std::string input;
     std::string message = "untouched";
@@ -179,13 +181,13 @@ struct RunPreProcessTest : ::testing::Test {
         input = text;
         spec.input = reinterpret_cast<const unsigned char*>(input.data());
         spec.inputLength = static_cast<int>(input.size());
-        spec.dedicatedLibrary = kProbeLibrary;
+        spec.dedicatedLibrary = kTestLibrary;
         return RunPreProcess(spec, ParseJson(preProcessJson), message);
     }
 };
 
 TEST_F(RunPreProcessTest, ListsAndConversions) {
-    ASSERT_TRUE(probe.Loaded());
+    ASSERT_TRUE(library.Loaded());
     struct Case {
         const char* preProcess;
         const char* input;
@@ -196,15 +198,16 @@ TEST_F(RunPreProcessTest, ListsAndConversions) {
         {R"({})", " raw ", 0, " raw "},
         {R"({"PreProcess": [{"Trim": true}]})", "  ab  ", 0, "ab"},
         // A conversion reads the input as it came in, and its output goes on.
-        {R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTE_bracket"}]})", " ab ", 0, "[ ab ]"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket"}, {"Trim": true}]})", " ab ", 0, "[ ab ]"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket"}, {"Substring": [1]}]})", "ab", 0, "ab]"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_bracket", "Parameters": ["p", 1]}]})", "x", 0, "[x]"},
+        {R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTT_toUpper"}]})", " ab ", 0, " AB "},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_toUpper"}, {"Trim": true}]})", " ab ", 0, "AB"},
+        {R"({"PreProcess": [{"Replace": ["a", "x"]}, {"FunctionName": "SFTT_toUpper"}, {"Substring": [1]}]})",
+         "ab", 0, "B"},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_toUpper", "Parameters": ["p", 1]}]})", "x", 0, "X"},
         // An object's member values count in key order.
         {R"({"PreProcess": {"b": {"Substring": [1]}, "a": {"Replace": ["x", "yy"]}}})", "xz", 0, "yz"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_refuse"}]})", "ab", -90005, "Decrypt failed"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_nothing"}]})", "ab", -90005, "fullCodeString is empty"},
-        {R"({"PreProcess": [{"FunctionName": "SFTE_missing"}]})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_failWithText"}]})", "ab", -90005, "Decrypt failed"},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_emptyReply"}]})", "ab", -90005, "fullCodeString is empty"},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_missing"}]})", "ab", -90005, "fullCodeString is empty"},
         {R"({"PreProcess": []})", "ab", -90005, "fullCodeString is empty"},
         {R"({"PreProcess": 5})", "ab", -90005, "fullCodeString is empty"},
         {R"({"PreProcess": [{"Trim": true}]})", "   ", -90005, "fullCodeString is empty"},
@@ -224,11 +227,12 @@ TEST_F(RunPreProcessTest, ListsAndConversions) {
             EXPECT_EQ(message, c.root) << c.preProcess;
         }
     }
+    EXPECT_EQ(LiveStrings(), 0);
 }
 
 TEST_F(RunPreProcessTest, DecryptFailureLeavesTheRootAlone) {
     spec.root->rawValue = spec.root->value = "before";
-    EXPECT_EQ(Run(R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTE_refuse"}]})", " ab"), -90005);
+    EXPECT_EQ(Run(R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTT_failWithText"}]})", " ab"), -90005);
     EXPECT_EQ(spec.root->rawValue, "before");
 }
 

@@ -11,8 +11,11 @@ namespace sft {
 namespace {
 
 using testing_support::AddField;
+using testing_support::HeldLibrary;
 using testing_support::kProbeLibrary;
-using testing_support::ProbeLibrary;
+using testing_support::kTestLibrary;
+using testing_support::ProbeLastCheck;
+using testing_support::ProbeLastText;
 
 Json::Value ParseJson(const std::string& text) {
     Json::Value value;
@@ -72,11 +75,12 @@ TEST(ParseValidationRuleTest, KeysReadByType) {
 // Fields of the tree the rules look up: check "abc", nine "9", word "x",
 // blank "", signer "SIG", gate "open".
 struct RunValidationRuleTest : ::testing::Test {
-    ProbeLibrary probe;
+    HeldLibrary library{kTestLibrary};
+    HeldLibrary probe{kProbeLibrary};
     CCodeTemplate spec;
 
     void SetUp() override {
-        spec.dedicatedLibrary = kProbeLibrary;
+        spec.dedicatedLibrary = kTestLibrary;
         FieldNode& root = *spec.root;
         AddField(root, "check", "abc");
         AddField(root, "nine", " +9");
@@ -93,7 +97,7 @@ struct RunValidationRuleTest : ::testing::Test {
 };
 
 TEST_F(RunValidationRuleTest, StatusOfEveryRuleType) {
-    ASSERT_TRUE(probe.Loaded());
+    ASSERT_TRUE(library.Loaded());
     struct Case {
         const char* rule;
         const char* rawValue;
@@ -112,21 +116,36 @@ TEST_F(RunValidationRuleTest, StatusOfEveryRuleType) {
         {R"({"Type": "Length", "RequiredFields": ["word"]})", "", 1},  // not a number: 0
         {R"({"Type": "Length", "RequiredFields": ["word"]})", "a", 2},
         {R"({"Type": "Length", "RequiredFields": ["missing"]})", "", 2},
-        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_same"})", "abc", 1},
-        {R"({"Type": "Checksum", "RequiredFields": ["CHECK"], "FunctionName": "SFTE_same"})", "abd", 2},
-        {R"({"Type": "Checksum", "FunctionName": "SFTE_accept"})", "abc", 2},  // no required fields
-        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "", 2},
-        {R"({"Type": "Checksum", "RequiredFields": ["blank"], "FunctionName": "SFTE_accept"})", "abc", 2},
-        {R"({"Type": "Checksum", "RequiredFields": ["missing"], "FunctionName": "SFTE_accept"})", "abc", 2},
-        {R"({"Type": "Checksum", "RequiredFields": ["check"]})", "abc", 2},  // no function
-        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_none"})", "abc", 2},
-        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_silent"})", "abc", 2},
-        {R"({"Type": "Other", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "abc", 2},
+        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTT_equals"})", "abc", 1},
+        {R"({"Type": "Checksum", "RequiredFields": ["CHECK"], "FunctionName": "SFTT_equals"})", "abd", 2},
+        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTT_none"})", "abc", 2},
+        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTT_writesNothing"})", "abc", 2},
         {R"({"Type": "RegEx", "RegEx": "x", "PremiseOfValidation": "gate=shut"})", "abc", 0},
         {R"({"Type": "RegEx", "RegEx": "abc", "PremiseOfValidation": "gate=open"})", "abc", 1},
         {R"({"Type": "Checksum", "PremiseOfValidation": "gate=shut"})", "abc", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.rule, c.rawValue), c.status) << c.rule << " on '" << c.rawValue << "'";
+}
+
+// The probe's check accepts anything: these fail before any call.
+TEST_F(RunValidationRuleTest, ChecksFailedByTheRuleItself) {
+    ASSERT_TRUE(probe.Loaded());
+    spec.dedicatedLibrary = kProbeLibrary;
+    struct Case {
+        const char* rule;
+        const char* rawValue;
+    };
+    const Case cases[] = {
+        {R"({"Type": "Checksum", "FunctionName": "SFTE_accept"})", "abc"},  // no required fields
+        {R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", ""},
+        {R"({"Type": "Checksum", "RequiredFields": ["blank"], "FunctionName": "SFTE_accept"})", "abc"},
+        {R"({"Type": "Checksum", "RequiredFields": ["missing"], "FunctionName": "SFTE_accept"})", "abc"},
+        {R"({"Type": "Checksum", "RequiredFields": ["check"]})", "abc"},  // no function
+        {R"({"Type": "Other", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "abc"},
+        {R"({"Type": "Certification", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "abc"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.rule, c.rawValue), 2) << c.rule << " on '" << c.rawValue << "'";
+    EXPECT_EQ(Run(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "abc"), 1);
 }
 
 TEST_F(RunValidationRuleTest, InputTypeChoosesTheText) {
@@ -137,24 +156,25 @@ TEST_F(RunValidationRuleTest, InputTypeChoosesTheText) {
 
 TEST_F(RunValidationRuleTest, LibraryNotRegisteredFails) {
     spec.dedicatedLibrary = "NoSuchLibrary";
-    EXPECT_EQ(Run(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "abc"), 2);
+    EXPECT_EQ(Run(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTT_equals"})", "abc"), 2);
 }
 
 TEST_F(RunValidationRuleTest, CertificationCheckTextAndPath) {
     ASSERT_TRUE(probe.Loaded());
+    spec.dedicatedLibrary = kProbeLibrary;
     const std::string folder = std::string(SFT_TEST_DATA_DIR) + "/";
     const std::string rule = R"({"Type": "Certification", "FunctionName": "SFTE_accept",
                                  "RequiredFields": ["signer", "Absent"], "CertificatePath": ")";
     // As written: passed unchanged; the field's final line feed is dropped and
     // a field that does not exist contributes its name.
     EXPECT_EQ(Run(rule + folder + "authority.cer\"}", "seal\n"), 1);
-    EXPECT_EQ(ProbeLibrary::LastText(), "sealfieldsplitSIGfieldsplitAbsentfieldsplit");
-    EXPECT_EQ(ProbeLibrary::LastCheck(), folder + "authority.cer");
+    EXPECT_EQ(ProbeLastText(), "sealfieldsplitSIGfieldsplitAbsentfieldsplit");
+    EXPECT_EQ(ProbeLastCheck(), folder + "authority.cer");
 
     // Found only under the specification's folder: joined to it.
     spec.resourceFolder = folder;
     EXPECT_EQ(Run(rule + "authority.cer\"}", "seal"), 1);
-    EXPECT_EQ(ProbeLibrary::LastCheck(), folder + "authority.cer");
+    EXPECT_EQ(ProbeLastCheck(), folder + "authority.cer");
 
     EXPECT_EQ(Run(rule + "missing.cer\"}", "seal"), 2);
     EXPECT_EQ(Run(rule + "authority.cer\"}", ""), 2);
@@ -164,8 +184,9 @@ TEST_F(RunValidationRuleTest, CertificationCheckTextAndPath) {
 
 TEST_F(RunValidationRuleTest, OnlyCertificationDropsTheLineFeed) {
     ASSERT_TRUE(probe.Loaded());
+    spec.dedicatedLibrary = kProbeLibrary;
     EXPECT_EQ(Run(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "x\n"), 1);
-    EXPECT_EQ(ProbeLibrary::LastText(), "x\n");
+    EXPECT_EQ(ProbeLastText(), "x\n");
     EXPECT_EQ(Run(R"({"Type": "RegEx", "RegEx": "x"})", "x\n"), 2);
 }
 
