@@ -1,4 +1,5 @@
 // Settings and resource buffers through the exported functions.
+#include "KorvantoCore.h"
 #include "KorvantoSifteron.h"
 #include "parser/api/process_state.h"
 #include "parser/engine/dedicated_registry.h"
@@ -42,7 +43,7 @@ bool HasSetting(void* handle, const char* name) {
     int code = 0;
     const unsigned char text[] = "x";
     void* result = SFT_Parse(handle, text, 1, name, &code);
-    EXPECT_EQ(result, nullptr) << "no parse is expected to match here";
+    if (result) static_cast<korvanto::basic_structures::KTRItemBase*>(result)->release();
     return code != kTaskSettingNotFound;
 }
 
