@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace korvanto {
 namespace sft {
 namespace {
@@ -351,6 +353,84 @@ TEST_F(FieldDeclarationsTest, ItemArrayFlagClearedKeepsDeclaredItems) {
     EXPECT_FALSE(Field("list").isItemArray);
     EXPECT_EQ(ChildNames(Field("list")), std::vector<std::string>{"list-2"});
     EXPECT_EQ(Field("list.list-2.a").value, "2");
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+// Every key of a full declaration, at every level, given every JSON type in
+// turn: the reader takes it as absent or as an empty object, never throws.
+TEST(FieldDeclarationsRobustnessTest, AnyValueTypeAnywhere) {
+    const Json::Value full = ParseJson(R"([{
+        "FieldName": "f", "PremiseOfField": "g=1", "IsFieldOptional": 1, "MapTableName": "M",
+        "IsItemArray": false,
+        "ChildFieldSeparator": {"Position": "Start", "IncludedInField": true, "DefaultSeparator": "|",
+                                "SourceField": "g"},
+        "Location": {"OptionCombinationType": "Voting",
+                     "Options": [{"PremiseOfOption": "g=1", "LengthOfInterest": 3,
+                                  "OffsetReference": [{"ReferenceField": "g", "OffsetFrom": "RefFieldStringEnd",
+                                                       "OffsetTo": "ThisFieldStringEnd", "Offset": 1}],
+                                  "Separator": [{"Position": "End", "IncludedInField": true, "Options": ["|"],
+                                                 "RegEx": "x"}]},
+                                 {"XMLKey": "x"}, {"JSONKey": "j"}],
+                     "PostProcess": [{"Substring": [1, 2]}, {"Replace": ["a", "b"]}, {"Trim": true},
+                                     {"FunctionName": "F", "Parameters": ["p"]},
+                                     {"SearchAllWithRegExAndCombine": ["a", "b"]}]},
+        "Validation": [{"Type": "Certification", "RequiredFields": ["g"], "CertificatePath": "c",
+                        "FunctionName": "F", "PremiseOfValidation": "g=1", "InputType": "VIT_FIELD_VALUE",
+                        "RegEx": "x"}],
+        "ChildFields": [{"FieldName": "g"}]
+    }])");
+    const Json::Value replacements = ParseJson(R"([null, true, 0, 1, -1.5, 1e300, "s", "", [], [null, 2, "x", [], {}],
+                                                   {}, {"a": 1}])");
+
+    // Every value inside the declaration, as a path of member names and
+    // indices from the top (addresses would not survive the replacements).
+    struct Step {
+        bool isIndex;
+        std::string key;
+        Json::ArrayIndex index;
+    };
+    std::vector<std::vector<Step>> paths;
+    std::vector<Step> path;
+    std::function<void(const Json::Value&)> collect = [&](const Json::Value& value) {
+        paths.push_back(path);
+        if (value.isArray()) {
+            for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+                path.push_back({true, "", i});
+                collect(value[i]);
+                path.pop_back();
+            }
+        } else if (value.isObject()) {
+            for (const std::string& key : value.getMemberNames()) {
+                path.push_back({false, key, 0});
+                collect(value[key]);
+                path.pop_back();
+            }
+        }
+    };
+    collect(full);
+
+    size_t tried = 0;
+    for (const auto& steps : paths) {
+        for (const Json::Value& replacement : replacements) {
+            Json::Value document = full;
+            Json::Value* target = &document;
+            for (const Step& step : steps) target = step.isIndex ? &(*target)[step.index] : &(*target)[step.key];
+            *target = replacement;
+            CCodeTemplate spec;
+            spec.root->rawValue = R"({"f": 1, "h": [{"a": 1}]})";
+            FillFromJson(spec, ParseJson(spec.root->rawValue), *spec.root);
+            EXPECT_NO_THROW(BuildFieldTree(*spec.root, document)) << document.toStyledString();
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 100u);
 }
 
 }  // namespace
