@@ -2,6 +2,7 @@
 
 #include "parser/api/process_state.h"
 #include "parser/engine/field_tree.h"
+#include "parser/engine/validation.h"
 #include "parser/result/parsed_result_inner.h"
 #include "parser/spec/code_template_base.h"
 
@@ -59,10 +60,7 @@ std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, c
     return result;
 }
 
-bool HasFailedRule(const FieldNode& node) {
-    return std::any_of(node.validationRules.begin(), node.validationRules.end(),
-                       [](const ValidationRule& rule) { return rule.status == kStatusFailed; });
-}
+bool HasFailedRule(const FieldNode& node) { return FieldValidationSummary(node) == kStatusFailed; }
 
 // Children that count in the mean: expected ones, unless they are optional
 // and came out empty.

@@ -1,9 +1,8 @@
 #include "parser/result/parsed_result_inner.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/validation.h"
 #include "parser/result/result_json.h"
-
-#include <algorithm>
 
 namespace korvanto {
 namespace sft {
@@ -65,9 +64,7 @@ int CParsedResultInner::GetFieldMappingStatus(const char* fieldPath) const {
 int CParsedResultInner::GetFieldValidationStatus(const char* fieldPath) const {
     const FieldNode* field = FindByPath(fieldPath);
     if (!field || field->validationRules.empty()) return kStatusNone;
-    const bool failed = std::any_of(field->validationRules.begin(), field->validationRules.end(),
-                                    [](const ValidationRule& rule) { return rule.status == kStatusFailed; });
-    return failed ? kStatusFailed : kStatusSucceeded;
+    return FieldValidationSummary(*field) == kStatusFailed ? kStatusFailed : kStatusSucceeded;
 }
 
 }  // namespace sft

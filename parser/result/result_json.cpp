@@ -1,5 +1,6 @@
 #include "parser/result/result_json.h"
 
+#include "parser/engine/validation.h"
 #include "parser/result/parsed_result_inner.h"
 
 #include <algorithm>
@@ -10,15 +11,11 @@ namespace sft {
 
 namespace {
 
-bool HasRuleWithStatus(const FieldNode& field, int status) {
-    return std::any_of(field.validationRules.begin(), field.validationRules.end(),
-                       [status](const ValidationRule& rule) { return rule.status == status; });
-}
-
 void AddStatuses(const FieldNode& field, Json::Value& out) {
-    if (HasRuleWithStatus(field, kStatusFailed))
+    const int validation = FieldValidationSummary(field);
+    if (validation == kStatusFailed)
         out["ValidationStatus"] = "VS_FAILED";
-    else if (HasRuleWithStatus(field, kStatusSucceeded))
+    else if (validation == kStatusSucceeded)
         out["ValidationStatus"] = "VS_SUCCEEDED";
     if (field.mappingStatus == kStatusSucceeded)
         out["MappingStatus"] = "MS_SUCCEEDED";

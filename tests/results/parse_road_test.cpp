@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <json/reader.h>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +215,78 @@ TEST_F(RunParseTest, TaskSettingChoice) {
     EXPECT_EQ(Parse("Second"), 0);
     EXPECT_EQ(Parse("second", false), -10036) << "names are compared byte for byte";
     EXPECT_EQ(Parse("Secon"), -10036);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+Json::Value JsonOf(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
+    return value;
+}
+
+// Specifications whose runs end in known ways, whatever the located fields.
+const char kDottedName[] = R"([{"FieldName": "a.b", "Location": {"Options": [{"LengthOfInterest": 1}]}}])";
+const char kJsonContent[] = R"([{"FieldName": "x", "Location": {"Options": [{"JSONKey": "x"}]}}])";
+const char kNoFields[] = "[]";
+
+class RunParseTemplatesTest : public ::testing::Test {
+protected:
+    void UseTemplates(std::initializer_list<const char*> fieldTexts) {
+        auto* setting = new CSetting;
+        for (const char* fields : fieldTexts) {
+            auto* base = new CCodeTemplateBase;
+            base->codeType = "T";
+            base->fields = JsonOf(fields);
+            setting->templates.push_back(base);
+        }
+        state.taskSettings.push_back(setting);
+    }
+
+    int Parse(const std::string& text) {
+        CParsedResultInner* out = nullptr;
+        const int code = RunParse(state, reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()), &out, nullptr, true);
+        EXPECT_EQ(out, nullptr);
+        if (out) out->Release();
+        return code;
+    }
+
+    CSifteronImp state;
+};
+
+TEST_F(RunParseTemplatesTest, TheFirstFailingTemplateGivesTheCode) {
+    struct Case {
+        std::initializer_list<const char*> templates;
+        int code;
+    } cases[] = {
+        {{kDottedName}, -10033},
+        {{kJsonContent}, -10030},
+        {{kDottedName, kJsonContent}, -10033},
+        {{kJsonContent, kDottedName}, -10030},
+        {{kNoFields}, 0},  // runs, but a tree without fields scores 0
+        {{kNoFields, kJsonContent}, -10030},
+    };
+    for (const Case& c : cases) {
+        state.DestroyTaskSettings();
+        UseTemplates(c.templates);
+        EXPECT_EQ(Parse("abc"), c.code) << c.templates.size();
+    }
+}
+
+TEST_F(RunParseTemplatesTest, TextsThatAreNotCodeContentFailEveryTemplate) {
+    UseTemplates({kNoFields});
+    EXPECT_EQ(Parse(std::string(90, 'a') + std::string(10, '\x80')), -90004);
+    EXPECT_EQ(Parse(std::string(82, 'a') + std::string(9, '\xff')), 0);
 }
 
 }  // namespace
