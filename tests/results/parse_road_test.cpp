@@ -234,9 +234,12 @@ Json::Value JsonOf(const std::string& text) {
     return value;
 }
 
-// Specifications whose runs end in known ways, whatever the located fields.
-const char kDottedName[] = R"([{"FieldName": "a.b", "Location": {"Options": [{"LengthOfInterest": 1}]}}])";
-const char kJsonContent[] = R"([{"FieldName": "x", "Location": {"Options": [{"JSONKey": "x"}]}}])";
+// Specifications whose runs over kJsonText end in known ways: a member name
+// with a dot fails the reference check, and renaming the key "a" to a name
+// with a quote makes the content unreadable.
+const char kJsonText[] = R"({"a.b":1,"a":2})";
+const char kDottedMember[] = R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])";
+const char kBrokenRename[] = R"([{"FieldName": "q\"q", "Location": {"Options": [{"JSONKey": "a"}]}}])";
 const char kNoFields[] = "[]";
 
 class RunParseTemplatesTest : public ::testing::Test {
@@ -269,17 +272,17 @@ TEST_F(RunParseTemplatesTest, TheFirstFailingTemplateGivesTheCode) {
         std::initializer_list<const char*> templates;
         int code;
     } cases[] = {
-        {{kDottedName}, -10033},
-        {{kJsonContent}, -10030},
-        {{kDottedName, kJsonContent}, -10033},
-        {{kJsonContent, kDottedName}, -10030},
+        {{kDottedMember}, -10033},
+        {{kBrokenRename}, -10030},
+        {{kDottedMember, kBrokenRename}, -10033},
+        {{kBrokenRename, kDottedMember}, -10030},
         {{kNoFields}, 0},  // runs, but a tree without fields scores 0
-        {{kNoFields, kJsonContent}, -10030},
+        {{kNoFields, kBrokenRename}, -10030},
     };
     for (const Case& c : cases) {
         state.DestroyTaskSettings();
         UseTemplates(c.templates);
-        EXPECT_EQ(Parse("abc"), c.code) << c.templates.size();
+        EXPECT_EQ(Parse(kJsonText), c.code) << c.templates.size();
     }
 }
 
