@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <thread>
 
@@ -286,6 +288,28 @@ TEST(MapName, UnreadableBuffersGiveNull) {
     EXPECT_EQ(SFT_GetMapNameBySpecification(nullptr, 5), nullptr);
     EXPECT_EQ(SFT_GetMapNameBySpecification("abcd", -1), nullptr);
     EXPECT_EQ(SFT_GetMapNameBySpecification(nullptr, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The main library as a host loads it, so that unloading it runs its
+// process-wide destructors.
+TEST(LibraryUnload, ReleasesTheLibrariesOfTheDefaultSettingOnce) {
+    ASSERT_FALSE(IsLibraryLoaded(kLibraryFile));
+    void* main = dlopen(SFT_BIN_DIR "/KorvantoSifteronx64.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(main, nullptr) << dlerror();
+    auto append = reinterpret_cast<decltype(&SFT_AppendResourceBuffer)>(dlsym(main, "SFT_AppendResourceBuffer"));
+    ASSERT_NE(append, nullptr);
+    const std::string spec = PackWithTool(LibrarySpecification(kTestLibrary));
+    for (const char* name : {"unloadOne", "unloadTwo"}) {
+        ASSERT_EQ(append(name, spec.data(), static_cast<int>(spec.size()), nullptr, 0), 0);
+    }
+    EXPECT_TRUE(IsLibraryLoaded(kLibraryFile));
+    dlclose(main);
+    EXPECT_FALSE(IsLibraryLoaded("KorvantoSifteronx64.so"));
+    EXPECT_FALSE(IsLibraryLoaded(kLibraryFile));
 }
 
 }  // namespace
