@@ -4,6 +4,7 @@
 #include "parser/api/error_output.h"
 #include "parser/api/process_state.h"
 #include "parser/engine/text_utils.h"
+#include "parser/settings/file_status.h"
 #include "parser/settings/resource_decryption.h"
 #include "parser/spec/code_template_base.h"
 
@@ -31,16 +32,6 @@ struct DirClose {
 };
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool PathExists(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && IsSeparator(folder.back())) return folder + name;

@@ -4,10 +4,9 @@
 #include "parser/api/error_output.h"
 #include "parser/api/process_state.h"
 #include "parser/engine/text_utils.h"
+#include "parser/settings/file_status.h"
 #include "parser/settings/resource_loading.h"
 #include "parser/spec/json_reader.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,11 +35,6 @@ constexpr char kInvalidSpecificationName[] = "Json key: \"CodeSpecifications\" h
 // The buffer reads as an empty text until a message is written.
 void ClearErrorBuffer(char* errBuf, int errBufLen) {
     if (errBuf && errBufLen > 0) std::memset(errBuf, 0, static_cast<size_t>(std::min(errBufLen, 8)));
-}
-
-bool PathExists(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
 }
 
 SettingFailure ReadName(const Json::Value& element, CSetting& setting) {

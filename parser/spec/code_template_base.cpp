@@ -2,9 +2,8 @@
 
 #include "parser/engine/dedicated_registry.h"
 #include "parser/engine/text_utils.h"
+#include "parser/settings/file_status.h"
 #include "parser/spec/json_reader.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,11 +19,6 @@ constexpr char kMapFileSuffix[] = ".txt";
 // at the end of the pattern.
 constexpr char kFeatureTailPattern[] = "\\([\\s\\S]*\\{[\\d]*\\}\\)\\{[\\d,]*\\}\\$";
 constexpr char kCountRangePattern[] = "1,[\\d]*";
-
-bool PathExists(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
 
 // Decimal value of a digits-only text, saturating rather than overflowing.
 int DecimalValue(const std::string& digits) {

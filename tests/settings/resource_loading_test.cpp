@@ -81,6 +81,9 @@ protected:
         PackInto(dir / "nomap.sftres", R"({"CodeType":"A","MapFile":"absent","Fields":[{}]})");
         WriteFile(dir / "garbage.sftres", "this is not Base64 of RSA blocks");
         WriteFile(dir / "empty.sftres", "");
+        // Sizes travel as 32-bit ints: a file of 2 GiB is refused, not read.
+        WriteFile(dir / "huge.sftres", PackWithTool(SimpleSpecification("Huge")));
+        ASSERT_EQ(truncate((dir / "huge.sftres").c_str(), 0x80000000LL), 0);
         ASSERT_EQ(mkdir((dir / "folder.sftres").c_str(), 0755), 0);
     }
 };
@@ -101,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadFailure{"NotFound", {"good", "missing"}, -90003, "Specification missing.sftres is not found."},
         LoadFailure{"CaseMatters", {"GOOD"}, -90003, "Specification GOOD.sftres is not found."},
+        LoadFailure{"TooLarge", {"huge"}, -90003, "Specification huge.sftres is not found."},
         LoadFailure{"FolderOfThatName", {"folder"}, -90003, "Specification folder.sftres is not found."},
         LoadFailure{"NotDecryptable", {"good", "garbage"}, -90002, "Specification is invalid:DIR/garbage.sftres"},
         LoadFailure{"EmptyFile", {"empty"}, -90002, "Specification is invalid:DIR/empty.sftres"},

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvanto::sft;
 using namespace sfttest;
@@ -229,7 +230,11 @@ TEST_F(TaskSettingsTest, FromFileReadsTheTextUpToItsFirstZeroByte) {
 
 TEST_F(TaskSettingsTest, FromFileRefusesWhatCannotBeRead) {
     const std::string missing = dir / "missing.json";
-    for (const char* path : {missing.c_str(), dir.path().c_str(), static_cast<const char*>(nullptr)}) {
+    // Sizes travel as 32-bit ints: a file of 2 GiB is refused, not read.
+    const std::string huge = dir / "huge.json";
+    WriteFile(huge, "{");
+    ASSERT_EQ(truncate(huge.c_str(), 0x80000000LL), 0);
+    for (const char* path : {missing.c_str(), dir.path().c_str(), huge.c_str(), static_cast<const char*>(nullptr)}) {
         std::strcpy(message, "before");
         EXPECT_EQ(InitSettingsFromFile(settings, path, message, sizeof(message)), -10005);
         EXPECT_STREQ(message, QX_GetErrorString(-10005));
