@@ -1,19 +1,467 @@
 #include "parser/engine/candidate_search.h"
 
+#include "parser/engine/combination.h"
+#include "parser/engine/field_tree.h"
+#include "parser/engine/premise.h"
+#include "parser/engine/text_utils.h"
+#include "parser/engine/validation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 namespace korvanto {
 namespace sft {
 
-int SearchCandidates(CCodeTemplate&, FieldNode&) { return 0; }
+namespace {
 
-int RunChildPass(CCodeTemplate&, FieldNode&) { return 0; }
+// Starting total of every child at every pass; a pick at or above it hands
+// the next turn to a field whose premise names it.
+constexpr int kStartTotal = 60;
+// A pick above this is good and passes votes on; below it a field is cleared.
+constexpr int kGoodTotal = 40;
+constexpr int kReferenceVotes = 10;
+constexpr double kPreviousPickShare = 0.1;
+constexpr double kNextPickShare = 0.9;
+constexpr double kGoodChildrenScale = 30.0;
+constexpr int kValidationVotes = 5;
+constexpr int kGroupingWeight = -5;
+// Margins by which a trial must beat a reliable best, kept in single
+// precision as the comparison is.
+constexpr float kSameOptionMargin = 1.3f;
+constexpr float kOtherOptionMargin = 1.6f;
+constexpr int kFewerRulesPenalty = 15;
+constexpr int kUnreliablePenalty = 25;
 
-int PropagateWeight(CCodeTemplate&, FieldNode&, int, std::vector<FieldNode*>&) { return 0; }
+const char kRegExRuleType[] = "RegEx";
 
-int ClearWeakFields(CCodeTemplate&, FieldNode&) { return 0; }
+using NodeList = std::vector<FieldNode*>;
 
-bool LiesInGap(const FieldNode&, int, int) { return false; }
+int Clamp(int64_t value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
 
-int UncoveredPercent(const FieldNode&) { return 0; }
+// Weights and reference counts grow with every pass, without bound.
+void AddSaturating(int& target, int64_t amount) { target = Clamp(static_cast<int64_t>(target) + amount); }
+
+// Nearest integer, halves away from zero.
+int RoundHalfAway(double value) {
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(std::round(value));
+}
+
+bool Contains(const NodeList& list, const FieldNode* node) {
+    return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+NodeList NamedFields(const FieldNode& field) {
+    NodeList named;
+    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
+    return named;
+}
+
+FieldNode* RootOf(CCodeTemplate& spec, FieldNode& field) {
+    if (spec.root) return spec.root.get();
+    FieldNode* top = &field;
+    while (top->parent != nullptr) top = top->parent;
+    return top;
+}
+
+int Total(CCodeTemplate& spec, const FieldNode& field) { return spec.votes.GetTotal(&field); }
+
+// Average length of the non-empty texts; 0 when there is none.
+int AverageLength(const std::vector<std::string>& texts) {
+    int64_t sum = 0;
+    int64_t count = 0;
+    for (const std::string& text : texts) {
+        if (text.empty()) continue;
+        sum += static_cast<int64_t>(text.size());
+        ++count;
+    }
+    return count == 0 ? 0 : Clamp(sum / count);
+}
+
+int SeparatorLength(const LocationOption& option) {
+    const int start = AverageLength(option.startSeparator.alternatives);
+    const int end = AverageLength(option.endSeparator.alternatives);
+    if (start > 0 && end > 0) return Clamp((static_cast<int64_t>(start) + end) / 2);
+    return start > 0 ? start : end;
+}
+
+int ChildSeparatorLength(const FieldNode& child) {
+    int longest = 0;
+    for (const LocationOption& option : child.location.options) {
+        if (option.kind == OPT_POSITION) longest = std::max(longest, SeparatorLength(option));
+    }
+    return longest;
+}
+
+bool HasFailedRule(const FieldNode& field) {
+    for (const ValidationRule& rule : field.validationRules) {
+        if (rule.status == kStatusFailed) return true;
+    }
+    return false;
+}
+
+int CountPassedRules(const FieldNode& field) {
+    int passed = 0;
+    for (const ValidationRule& rule : field.validationRules) {
+        if (rule.status == kStatusSucceeded) ++passed;
+    }
+    return passed;
+}
+
+bool MorePassedRules(const Candidate& a, const Candidate& b) { return a.passedRules > b.passedRules; }
+
+// The texts that bound every child: the source field's text when it is valid
+// and occurs in the field, else the declared ones. The declared texts stay
+// in the field for later passes.
+std::vector<std::string> ChildSeparatorTexts(CCodeTemplate& spec, FieldNode& field) {
+    const ChildFieldSeparator& separator = field.childSeparator;
+    std::string source;
+    if (separator.sourceField != nullptr) {
+        FieldNode& sourceField = *separator.sourceField;
+        source = sourceField.rawValue;
+        if (!source.empty()) {
+            ValidateField(spec, sourceField, true);
+            if (HasFailedRule(sourceField)) source.clear();
+        }
+    }
+    if (!source.empty() && field.rawValue.find(source) != std::string::npos) return {source};
+    return separator.separators;
+}
+
+void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
+    const std::vector<std::string> texts = ChildSeparatorTexts(spec, field);
+    const ChildFieldSeparator& separator = field.childSeparator;
+    for (auto& child : field.children) {
+        for (LocationOption& option : child->location.options) {
+            OptionSeparator& side = separator.position == 1 ? option.startSeparator : option.endSeparator;
+            side.includedInField = separator.includedInField;
+            side.alternatives = texts;
+            side.regEx = separator.regEx;
+            side.isSet = separator.isSet;
+        }
+    }
+}
+
+// Records the fields that the child's premise names, once more each pass.
+void CountPremiseReferences(CCodeTemplate& spec, FieldNode& child) {
+    if (child.premise.empty()) return;
+    FieldNode* root = RootOf(spec, child);
+    for (const std::string& term : SplitByString(child.premise, "&&")) {
+        std::string name;
+        if (!PremiseTermName(term, name)) continue;
+        FieldNode* named = FindField(name, root);
+        if (named == nullptr) continue;
+        const auto existing = child.premiseRefs.find(named);
+        if (existing != child.premiseRefs.end() && existing->second == INT_MAX) continue;
+        AddPremiseReference(child, *named);
+    }
+}
+
+int OwnWeight(const FieldNode& child) {
+    int weight = 0;
+    if (child.isGrouping) {
+        weight = kGroupingWeight;
+    } else if (!child.children.empty()) {
+        weight = 1;
+    }
+    for (const ValidationRule& rule : child.validationRules) {
+        if (rule.type == kRegExRuleType) ++weight;
+    }
+    return weight;
+}
+
+// Starting totals, weights and premise references of every child.
+void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
+    std::vector<int> lengths;
+    for (auto& child : field.children) {
+        spec.votes.SetTotal(child.get(), kStartTotal);
+        AddSaturating(child->weight, OwnWeight(*child));
+        CountPremiseReferences(spec, *child);
+        const int length = ChildSeparatorLength(*child);
+        if (length > 0) lengths.push_back(length);
+    }
+    int64_t sum = 0;
+    for (int length : lengths) sum += length;
+    const int average = lengths.empty() ? 0 : Clamp(sum / static_cast<int64_t>(lengths.size()));
+    for (auto& child : field.children) {
+        const auto& options = child->location.options;
+        const bool longSeparator = std::any_of(options.begin(), options.end(), [average](const LocationOption& o) {
+            return SeparatorLength(o) > average;
+        });
+        if (longSeparator) AddSaturating(child->weight, 1);
+    }
+    // Fields that only refer to others (nobody names them) lend their weight
+    // down the reference chains, so that named fields are picked first.
+    for (auto& child : field.children) {
+        if (child->premiseRefs.empty() || !child->dependents.empty()) continue;
+        for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
+        NodeList visited;
+        const std::vector<std::pair<FieldNode*, int>> refs(child->premiseRefs.begin(), child->premiseRefs.end());
+        for (const auto& ref : refs) PropagateWeight(spec, *ref.first, Clamp(2 * static_cast<int64_t>(ref.second)), visited);
+    }
+}
+
+size_t IndexIn(const NodeList& list, const FieldNode* node) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
+}
+
+// Follows premise references inside the pick list to the field that should
+// be located first. Each member is looked at once at most, so references
+// that run in a circle end at the member where the circle closes.
+FieldNode* TakeFirstPick(NodeList& list) {
+    std::vector<bool> seen(list.size(), false);
+    size_t current = 0;
+    seen[current] = true;
+    for (;;) {
+        const FieldNode* x = list[current];
+        if (x->premiseRefs.empty()) break;
+        size_t next = list.size();
+        bool allLocated = true;
+        for (const auto& ref : x->premiseRefs) {
+            const size_t index = IndexIn(list, ref.first);
+            if (index < list.size()) {
+                next = index;
+                break;
+            }
+            if (!ref.first->isLocated) allLocated = false;
+        }
+        if (next == list.size()) {
+            if (allLocated) break;
+            // Waits for a field outside the list: try the next member; the
+            // last member is picked and stays to be picked again.
+            if (current + 1 == list.size()) return list[current];
+            next = current + 1;
+        }
+        if (seen[next]) break;
+        seen[next] = true;
+        current = next;
+    }
+    FieldNode* pick = list[current];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(current));
+    return pick;
+}
+
+FieldNode* TakeFront(NodeList& list) {
+    FieldNode* front = list.front();
+    list.erase(list.begin());
+    return front;
+}
+
+// The first member whose premise names x, taken out; null when none does.
+FieldNode* TakeDependentOf(NodeList& list, FieldNode* x) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->premiseRefs.count(x) != 0) {
+            FieldNode* dependent = list[i];
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return dependent;
+        }
+    }
+    return nullptr;
+}
+
+// Locates the children in pick order and returns how many were good (a
+// child can count twice: once found located, once above 40).
+int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
+    NodeList list;
+    for (auto& child : field.children) list.push_back(child.get());
+    std::stable_sort(list.begin(), list.end(), [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });
+
+    FieldNode* pick = TakeFirstPick(list);
+    FieldNode* previous = nullptr;
+    int good = 0;
+    for (;;) {
+        const NodeList named = NamedFields(*pick);
+        for (FieldNode* ref : named) {
+            if (!ref->isLocated) LocateWithReferences(spec, *ref);
+        }
+        if (!pick->isLocated) {
+            LocateAndValidateField(spec, *pick);
+        } else {
+            ++good;
+        }
+        if (Total(spec, *pick) > kGoodTotal) {
+            ++good;
+            for (FieldNode* ref : named) {
+                NodeList visited;
+                PropagateVotes(spec, *ref, kReferenceVotes, visited);
+                if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
+            }
+            if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * Total(spec, *pick)));
+        }
+        if (list.empty()) break;
+
+        const int total = Total(spec, *pick);
+        FieldNode* dependent = total < kStartTotal ? nullptr : TakeDependentOf(list, pick);
+        if (dependent != nullptr) {
+            spec.votes.SetTotal(dependent, total > kStartTotal ? kStartTotal : RoundHalfAway(kNextPickShare * total));
+            previous = pick;
+            pick = dependent;
+        } else {
+            previous = nullptr;
+            pick = TakeFront(list);
+        }
+    }
+    return good;
+}
+
+// A grouping field's text is made of its good children's values.
+void JoinGroupingValue(CCodeTemplate& spec, FieldNode& field) {
+    std::string joined;
+    for (auto& child : field.children) {
+        if (Total(spec, *child) > kGoodTotal) joined += child->value;
+    }
+    field.rawValue = joined;
+    field.spanStart = field.spanEnd = field.valueStart = field.valueEnd = 0;
+    field.value = field.rawValue;
+    RunPostProcess(spec, field);
+}
+
+// A leaf child may switch to a candidate that passes more rules, when that
+// candidate fills a stretch of the field that no child covers.
+void SwitchLeafToGapCandidate(FieldNode& field, FieldNode& child) {
+    if (child.validationRules.empty() || !child.children.empty()) return;
+    const int selected = child.location.selectedOption;
+    if (selected < 0 || static_cast<size_t>(selected) >= child.location.options.size()) return;
+    std::vector<Candidate> ranked = child.location.options[static_cast<size_t>(selected)].candidates;
+    if (ranked.empty()) return;
+    std::stable_sort(ranked.begin(), ranked.end(), MorePassedRules);
+    const Candidate& best = ranked.front();
+    if (best.passedRules > CountPassedRules(child) && LiesInGap(field, best.spanStart, best.spanEnd)) {
+        ApplyCandidate(child, best);
+        UpdateExtraInfo(field);
+    }
+}
+
+void SettleChildren(CCodeTemplate& spec, FieldNode& field) {
+    for (size_t i = 0; i < field.children.size(); ++i) {
+        FieldNode& child = *field.children[i];
+        const int status = FieldValidationSummary(child);
+        if (status == kStatusSucceeded) spec.votes.Add(&field, kValidationVotes);
+        if (status == kStatusFailed) spec.votes.Subtract(&field, kValidationVotes);
+        SwitchLeafToGapCandidate(field, child);
+    }
+}
+
+void SetChildrensParent(FieldNode& field, FieldNode* parent) {
+    for (auto& child : field.children) child->parent = parent;
+}
+
+}  // namespace
+
+int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
+    if (field.children.empty()) return 0;
+    const int snapshot = spec.votes.SaveSnapshot();
+    bool bestReliable = field.location.isReliable;
+    RunChildPass(spec, field);
+    int bestTotal = Total(spec, field);
+    int bestUncovered = UncoveredPercent(field);
+    Candidate best;
+    CandidateFromField(best, field);
+
+    std::vector<LocationOption>& options = field.location.options;
+    const bool nothingToTry = options.empty() || (options.size() == 1 && options.front().candidates.empty());
+    const bool unitTrial = field.fitsPatternUnit && spec.featureCounts.fewerThanMax;
+    float margin = 1.0f;
+    for (size_t i = 0; !nothingToTry && i < options.size(); ++i) {
+        if (bestReliable && !unitTrial) {
+            margin = static_cast<int>(i) == field.location.selectedOption ? kSameOptionMargin : kOtherOptionMargin;
+        }
+        for (size_t k = 0; k < options[i].candidates.size(); ++k) {
+            const Candidate trial = options[i].candidates[k];
+            spec.votes.RestoreSnapshot(snapshot);
+            if (unitTrial && trial.passedRules < best.passedRules) spec.votes.Subtract(&field, kFewerRulesPenalty);
+            ApplyCandidate(field, trial);
+            if (!trial.isReliable) spec.votes.Subtract(&field, kUnreliablePenalty);
+            ResetChildren(field);
+            RunChildPass(spec, field);
+
+            const int total = Total(spec, field);
+            if (k < options[i].candidates.size()) options[i].candidates[k].voteTotal = total;
+            const float threshold = static_cast<float>(bestTotal) * margin;
+            const int uncovered = UncoveredPercent(field);
+            if (static_cast<float>(total) > threshold && !(bestReliable && uncovered > bestUncovered)) {
+                best = trial;
+                best.voteTotal = total;
+                bestTotal = total;
+                bestUncovered = uncovered;
+                bestReliable = field.location.isReliable;
+            }
+        }
+    }
+
+    ApplyCandidate(field, best);
+    ResetChildren(field);
+    spec.votes.RestoreSnapshot(snapshot);
+    RunChildPass(spec, field);
+    return 0;
+}
+
+int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
+    // A grouping field's children are located in its parent's text.
+    const bool regroup = field.isGrouping && field.parent != nullptr;
+    if (regroup) SetChildrensParent(field, field.parent);
+    if (field.hasChildSeparator) HandDownChildSeparator(spec, field);
+    PrepareChildren(spec, field);
+
+    if (!field.children.empty()) {
+        const int good = LocateChildrenInPickOrder(spec, field);
+        if (!field.isGrouping) {
+            const double n = static_cast<double>(field.children.size());
+            spec.votes.Add(&field, RoundHalfAway(kGoodChildrenScale * (2.0 * good - n) / n));
+        }
+    }
+
+    for (size_t i = 0; i < field.children.size(); ++i) {
+        SearchCandidates(spec, *field.children[i]);
+        if (regroup) field.children[i]->parent = &field;
+    }
+    if (field.isGrouping) {
+        JoinGroupingValue(spec, field);
+    } else {
+        UpdateExtraInfo(field);
+    }
+    SettleChildren(spec, field);
+    return 0;
+}
+
+int PropagateWeight(CCodeTemplate& spec, FieldNode& field, int w, std::vector<FieldNode*>& visited) {
+    if (Contains(visited, &field)) return 0;
+    AddSaturating(field.weight, static_cast<int64_t>(w) + 1);
+    visited.push_back(&field);
+    const int next = Clamp(static_cast<int64_t>(w) + 2);
+    for (FieldNode* named : NamedFields(field)) PropagateWeight(spec, *named, next, visited);
+    return 0;
+}
+
+int ClearWeakFields(CCodeTemplate& spec, FieldNode& field) {
+    if (field.parent != nullptr && Total(spec, field) < kGoodTotal) ClearField(field);
+    for (size_t i = 0; i < field.children.size(); ++i) ClearWeakFields(spec, *field.children[i]);
+    return 0;
+}
+
+bool LiesInGap(const FieldNode& field, int start, int end) {
+    for (const auto& gap : field.extraInfo) {
+        const int64_t gapEnd = static_cast<int64_t>(gap.first) + static_cast<int64_t>(gap.second.size());
+        if (start >= gap.first && end <= gapEnd) return true;
+    }
+    return false;
+}
+
+int UncoveredPercent(const FieldNode& field) {
+    if (field.rawValue.empty()) return 0;
+    uint64_t uncovered = 0;
+    for (const auto& gap : field.extraInfo) uncovered += gap.second.size();
+    const uint64_t percent = uncovered * 100 / field.rawValue.size();
+    return percent > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(percent);
+}
 
 }  // namespace sft
 }  // namespace korvanto

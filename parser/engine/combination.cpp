@@ -1,17 +1,286 @@
 #include "parser/engine/combination.h"
 
+#include "parser/engine/field_tree.h"
+#include "parser/engine/locator.h"
+#include "parser/engine/premise.h"
+#include "parser/engine/processing_steps.h"
+#include "parser/engine/validation.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
 namespace korvanto {
 namespace sft {
 
-void LocateField(CCodeTemplate&, FieldNode&) {}
+namespace {
 
-int LocateAndValidateField(CCodeTemplate&, FieldNode&) { return 0; }
+// Vote changes of a combination result.
+constexpr int kAgreementVotes = 20;
+constexpr int kBadWinnerPenalty = 25;
+constexpr int kGoodWinnerParentVotes = 5;
+constexpr int kFalsePremisePenalty = 30;
+constexpr int kReferenceVotes = 10;
 
-int LocateWithReferences(CCodeTemplate&, FieldNode&) { return 0; }
+const char kRootName[] = "fullCodeString";
 
-int PropagateVotes(CCodeTemplate&, FieldNode&, int, std::vector<FieldNode*>&) { return 0; }
+bool Contains(const std::vector<FieldNode*>& list, const FieldNode* node) {
+    return std::find(list.begin(), list.end(), node) != list.end();
+}
 
-void RunPostProcess(const CCodeTemplate&, FieldNode&) {}
+FieldNode* RootOf(CCodeTemplate& spec, FieldNode& field) {
+    if (spec.root) return spec.root.get();
+    FieldNode* top = &field;
+    while (top->parent != nullptr) top = top->parent;
+    return top;
+}
+
+const std::string& ParentText(const FieldNode& field) {
+    static const std::string empty;
+    return field.parent != nullptr ? field.parent->rawValue : empty;
+}
+
+// Locates every option the same way and counts the texts they return.
+std::map<std::string, int> LocateAndCount(CCodeTemplate& spec, FieldNode& field) {
+    std::map<std::string, int> counts;
+    const bool searchesOwnText = field.fieldName == kRootName;
+    for (size_t i = 0; i < field.location.options.size(); ++i) {
+        std::string text = searchesOwnText ? field.rawValue : ParentText(field);
+        ++counts[LocateOption(spec, field, static_cast<int>(i), text)];
+    }
+    return counts;
+}
+
+// The single text with the highest count; false on a tie at the top or when
+// there is no text at all.
+bool SingleLeader(const std::map<std::string, int>& counts, std::string& leader) {
+    int leaderCount = 0;
+    int leaders = 0;
+    for (const auto& entry : counts) {
+        if (leaders == 0 || entry.second > leaderCount) {
+            leader = entry.first;
+            leaderCount = entry.second;
+            leaders = 1;
+        } else if (leaders == 1 && entry.second == leaderCount) {
+            leaders = 2;
+        }
+    }
+    return leaders == 1;
+}
+
+// Applies the first candidate of the first option whose first candidate has
+// the given raw text; false when no option has one.
+bool ApplyFirstWithText(FieldNode& field, const std::string& text) {
+    for (const LocationOption& option : field.location.options) {
+        if (!option.candidates.empty() && option.candidates.front().rawValue == text) {
+            ApplyCandidate(field, option.candidates.front());
+            return true;
+        }
+    }
+    return false;
+}
+
+void EmptyCandidateLists(FieldNode& field) {
+    for (LocationOption& option : field.location.options) option.candidates.clear();
+}
+
+void CombineByVoting(CCodeTemplate& spec, FieldNode& field) {
+    const std::map<std::string, int> counts = LocateAndCount(spec, field);
+    std::string leader;
+    if (SingleLeader(counts, leader)) {
+        ApplyFirstWithText(field, leader);
+        spec.votes.Add(&field, kAgreementVotes);
+    } else {
+        ClearField(field);
+        spec.votes.Subtract(&field, kAgreementVotes);
+    }
+    EmptyCandidateLists(field);
+}
+
+void CombineByMutualVerification(CCodeTemplate& spec, FieldNode& field) {
+    const std::map<std::string, int> counts = LocateAndCount(spec, field);
+    // One text means at least one option, and all of them agree.
+    if (counts.size() == 1) {
+        std::vector<LocationOption>& options = field.location.options;
+        // Option 0 may have found nothing to cut (a position option without
+        // references or separators); then an option that holds the agreed
+        // text stands in for it.
+        if (!options.front().candidates.empty()) {
+            ApplyCandidate(field, options.front().candidates.front());
+        } else {
+            ApplyFirstWithText(field, counts.begin()->first);
+        }
+        spec.votes.Add(&field, kAgreementVotes);
+    } else {
+        ClearField(field);
+        spec.votes.Subtract(&field, kAgreementVotes);
+    }
+    EmptyCandidateLists(field);
+}
+
+// False when the field was cleared for want of a parent text; then nothing
+// after the location may run.
+bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
+    std::vector<LocationOption>& options = field.location.options;
+    for (size_t i = 0; i < options.size(); ++i) {
+        const bool jsonKey = options[i].kind == OPT_JSON_KEY;
+        if (!jsonKey && ParentText(field).empty()) {
+            ClearField(field);
+            return false;
+        }
+        std::string text = jsonKey ? field.rawValue : ParentText(field);
+        LocateOption(spec, field, static_cast<int>(i), text);
+    }
+    // Without options there is no winner: nothing is applied and no votes move.
+    if (options.empty()) return true;
+
+    size_t winner = 0;
+    for (size_t i = 1; i < options.size(); ++i) {
+        if (options[i].score > options[winner].score) winner = i;
+    }
+    field.location.selectedOption = static_cast<int>(winner);
+    std::vector<Candidate>& candidates = options[winner].candidates;
+    if (!candidates.empty()) {
+        const Candidate first = candidates.front();
+        candidates.erase(candidates.begin());
+        ApplyCandidate(field, first);
+    }
+    if (options[winner].score < 0) {
+        spec.votes.Subtract(&field, kBadWinnerPenalty);
+    } else if (field.parent != nullptr) {
+        spec.votes.Add(field.parent, kGoodWinnerParentVotes);
+    }
+    return true;
+}
+
+int CountPassedRules(const FieldNode& field) {
+    int passed = 0;
+    for (const ValidationRule& rule : field.validationRules) {
+        if (rule.status == kStatusSucceeded) ++passed;
+    }
+    return passed;
+}
+
+bool MorePassedRules(const Candidate& a, const Candidate& b) { return a.passedRules > b.passedRules; }
+
+// Options worth a second look: those scored 0 or above, else the selected one.
+std::vector<size_t> OptionsToRevisit(const FieldLocation& location) {
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < location.options.size(); ++i) {
+        if (location.options[i].score >= 0) chosen.push_back(i);
+    }
+    const int selected = location.selectedOption;
+    if (chosen.empty() && selected >= 0 && static_cast<size_t>(selected) < location.options.size()) {
+        chosen.push_back(static_cast<size_t>(selected));
+    }
+    return chosen;
+}
+
+// Applies a reliable candidate that passes more rules than the field's
+// current state did.
+void SwitchToBetterValidated(FieldNode& field, int passed) {
+    for (size_t index : OptionsToRevisit(field.location)) {
+        std::vector<Candidate> ranked = field.location.options[index].candidates;
+        if (ranked.empty()) continue;
+        std::stable_sort(ranked.begin(), ranked.end(), MorePassedRules);
+        const Candidate& best = ranked.front();
+        if (best.passedRules > passed && best.isReliable) ApplyCandidate(field, best);
+    }
+}
+
+// Locates the field after the fields it depends on; inProgress holds the
+// fields whose location is waiting further up, so a premise cycle ends at
+// the field that started it.
+int LocateWithReferencesGuarded(CCodeTemplate& spec, FieldNode& field, std::vector<FieldNode*>& inProgress) {
+    inProgress.push_back(&field);
+    FieldNode* parent = field.parent;
+    if (parent != nullptr && !parent->isLocated && !Contains(inProgress, parent)) {
+        LocateWithReferencesGuarded(spec, *parent, inProgress);
+    }
+    std::vector<FieldNode*> named;
+    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
+    for (FieldNode* ref : named) {
+        if (!ref->isLocated && !Contains(inProgress, ref)) LocateWithReferencesGuarded(spec, *ref, inProgress);
+    }
+    const int result = LocateAndValidateField(spec, field);
+    if (result == 0) {
+        for (FieldNode* ref : named) {
+            std::vector<FieldNode*> visited;
+            PropagateVotes(spec, *ref, kReferenceVotes, visited);
+        }
+    }
+    inProgress.pop_back();
+    return result;
+}
+
+}  // namespace
+
+void RunPostProcess(const CCodeTemplate& spec, FieldNode& field) {
+    for (const ProcessingStep& step : field.location.postProcess) {
+        field.value = ApplyProcessingStep(spec, field.value, step);
+        for (LocationOption& option : field.location.options) {
+            for (Candidate& candidate : option.candidates) {
+                candidate.value = ApplyProcessingStep(spec, candidate.value, step);
+            }
+        }
+    }
+}
+
+void LocateField(CCodeTemplate& spec, FieldNode& field) {
+    switch (field.location.combinationType) {
+    case kCombineVoting:
+        CombineByVoting(spec, field);
+        break;
+    case kCombineMutualVerification:
+        CombineByMutualVerification(spec, field);
+        break;
+    default:
+        if (!CombineByPriority(spec, field)) return;
+        break;
+    }
+    RunPostProcess(spec, field);
+}
+
+int LocateAndValidateField(CCodeTemplate& spec, FieldNode& field) {
+    if (field.parent == nullptr || !field.isDeclared) return 0;
+    FieldNode* root = RootOf(spec, field);
+    if (!field.premise.empty() && !EvaluatePremise(field.premise, root)) {
+        spec.votes.Subtract(&field, kFalsePremisePenalty);
+        field.isExpected = false;
+    }
+    if (field.isGrouping) {
+        field.rawValue = field.parent->value;
+        field.value = field.rawValue;
+        field.isLocated = true;
+        return 0;
+    }
+    LocateField(spec, field);
+    if (field.validationRules.empty() || field.noValue) {
+        field.isLocated = true;
+        return 0;
+    }
+    ValidateField(spec, field, true);
+    const int passed = CountPassedRules(field);
+    if (field.children.empty() || field.fitsPatternUnit) SwitchToBetterValidated(field, passed);
+    field.isLocated = true;
+    return 0;
+}
+
+int LocateWithReferences(CCodeTemplate& spec, FieldNode& field) {
+    std::vector<FieldNode*> inProgress;
+    return LocateWithReferencesGuarded(spec, field, inProgress);
+}
+
+int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vector<FieldNode*>& visited) {
+    if (Contains(visited, &field)) return 0;
+    spec.votes.Add(&field, amount);
+    visited.push_back(&field);
+    const int half = amount / 2;  // truncated toward zero
+    std::vector<FieldNode*> named;
+    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
+    for (FieldNode* ref : named) PropagateVotes(spec, *ref, half, visited);
+    return 0;
+}
 
 }  // namespace sft
 }  // namespace korvanto
