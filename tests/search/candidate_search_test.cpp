@@ -1,0 +1,378 @@
+#include "parser/engine/candidate_search.h"
+
+#include "search_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+using testing_support::AddRegExRule;
+using testing_support::Cut;
+using testing_support::CutOfParent;
+using testing_support::SearchTest;
+using testing_support::Step;
+
+const char kMissingPremise[] = "missing=1";  // names no field, so it never holds
+
+TEST(GapTest, UncoveredPercentAndLiesInGap) {
+    FieldNode field(nullptr);
+    EXPECT_EQ(UncoveredPercent(field), 0);
+    field.rawValue = std::string(40, 'x');
+    EXPECT_EQ(UncoveredPercent(field), 0);
+    EXPECT_FALSE(LiesInGap(field, 0, 0));
+    field.extraInfo = {{0, "abc"}, {20, "abcdefg"}};
+    EXPECT_EQ(UncoveredPercent(field), 25);
+
+    field.extraInfo = {{10, "abcde"}};
+    const struct {
+        int start;
+        int end;
+        bool inside;
+    } cases[] = {{10, 15, true}, {11, 14, true}, {9, 12, false}, {12, 16, false}, {10, 10, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LiesInGap(field, c.start, c.end), c.inside) << c.start << ".." << c.end;
+    }
+    // A gap at the end of the int range must not overflow.
+    field.extraInfo = {{2147483646, "abcde"}};
+    EXPECT_TRUE(LiesInGap(field, 2147483647, 2147483647));
+}
+
+class CandidateSearchTest : public SearchTest {};
+
+TEST_F(CandidateSearchTest, PropagateWeightGrowsAlongPremiseChainsAndStopsAtVisited) {
+    FieldNode& a = Field(Root(), "a");
+    FieldNode& b = Field(Root(), "b");
+    FieldNode& c = Field(Root(), "c");
+    AddPremiseReference(a, b);
+    AddPremiseReference(b, c);
+    AddPremiseReference(c, a);
+
+    std::vector<FieldNode*> visited;
+    EXPECT_EQ(PropagateWeight(spec, a, 2, visited), 0);
+
+    EXPECT_EQ(a.weight, 3);
+    EXPECT_EQ(b.weight, 5);
+    EXPECT_EQ(c.weight, 7);
+
+    // Weights saturate instead of overflowing.
+    std::vector<FieldNode*> again;
+    a.weight = 2147483600;
+    PropagateWeight(spec, a, 2147483647, again);
+    EXPECT_EQ(a.weight, 2147483647);
+}
+
+TEST_F(CandidateSearchTest, ClearWeakFieldsClearsBelowFortyButNeverTheRoot) {
+    FieldNode& weak = Field(Root(), "weak");
+    FieldNode& strongUnderWeak = Field(weak, "strongUnderWeak");
+    FieldNode& strong = Field(Root(), "strong");
+    FieldNode& weakUnderStrong = Field(strong, "weakUnderStrong");
+    const std::map<FieldNode*, int> totals = {
+        {&weak, 39}, {&strongUnderWeak, 50}, {&strong, 40}, {&weakUnderStrong, 10}};
+    for (const auto& entry : totals) {
+        entry.first->value = "v";
+        spec.votes.SetTotal(entry.first, entry.second);
+    }
+    Root().value = "root";
+
+    EXPECT_EQ(ClearWeakFields(spec, Root()), 0);
+
+    EXPECT_EQ(Root().value, "root");
+    EXPECT_TRUE(weak.noValue);
+    EXPECT_FALSE(strongUnderWeak.noValue);
+    EXPECT_FALSE(strong.noValue);
+    EXPECT_TRUE(weakUnderStrong.noValue);
+}
+
+TEST_F(CandidateSearchTest, LeafSearchChangesNothing) {
+    FieldNode& leaf = Field(Root(), "leaf", {Cut(0, 1)});
+    leaf.location.options[0].candidates.emplace_back("x", "x", 0, 1, 0, 1, 0);
+    leaf.value = "v";
+    spec.votes.SetTotal(&leaf, 7);
+    const int snapshots = spec.votes.snapshotCount;
+
+    EXPECT_EQ(SearchCandidates(spec, leaf), 0);
+
+    EXPECT_EQ(spec.votes.snapshotCount, snapshots);
+    EXPECT_EQ(leaf.value, "v");
+    EXPECT_EQ(Total(leaf), 7);
+}
+
+// A field whose one child cuts the first two bytes of it and must find
+// digits there. With the child's rule passed the field gains 40 over its
+// starting total (5 for the child's winning option, 30 for one good child
+// of one, 5 for the passed rule); with it failed, 30.
+class TrialTest : public CandidateSearchTest {
+protected:
+    void ClearTree() {
+        while (!Root().children.empty()) DeleteChild(Root(), 0);
+    }
+
+    FieldNode& MakeField(const std::string& text, std::vector<std::vector<std::string>> optionTexts) {
+        Root().rawValue = Root().value = "root text";
+        FieldNode& field = Field(Root(), "F");
+        field.rawValue = field.value = text;
+        for (const auto& texts : optionTexts) {
+            LocationOption option;
+            for (const std::string& t : texts) {
+                option.candidates.emplace_back(t, t, 0, static_cast<int>(t.size()), 0, static_cast<int>(t.size()), 0);
+            }
+            field.location.options.push_back(option);
+        }
+        FieldNode& child = Field(field, "C", {CutOfParent("F", 0, 2)});
+        AddRegExRule(child, "[0-9]+");
+        return field;
+    }
+};
+
+TEST_F(TrialTest, TrialsBeatTheBestByTheMargin) {
+    struct Case {
+        const char* name;
+        bool reliable;         // the field's current text is reliable
+        int startTotal;        // the field's total before the search
+        std::vector<std::vector<std::string>> options;
+        bool unreliableTrial;  // the first trial candidate is not reliable
+        const char* text;      // the field's text afterwards
+        int total;             // and its total
+    };
+    // The current text "xx" fails the child's rule: best total S + 30.
+    const std::vector<Case> cases = {
+        {"margin 1.0: any higher total", false, 20, {{"12"}}, false, "12", 60},
+        {"margin 1.3 from the selected option: 43 > 42.9", true, 3, {{"12"}}, false, "12", 43},
+        {"margin 1.3 from the selected option: 44 < 44.2", true, 4, {{"12"}}, false, "xx", 34},
+        {"margin 1.6 from another option: 20 > 16", true, -20, {{}, {"12"}}, false, "12", 20},
+        {"margin 1.6 from another option: 30 < 32", true, -10, {{}, {"12"}}, false, "xx", 20},
+        {"reliable best keeps when the trial leaves more uncovered", true, 0, {{"123"}}, false, "xx", 30},
+        {"unreliable best gives way despite more uncovered", false, 0, {{"123"}}, false, "123", 40},
+        {"unreliable trial pays 25", false, 20, {{"12"}}, true, "xx", 50},
+        {"one option without candidates: no trial", true, 0, {{}}, false, "xx", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTree();
+        FieldNode& field = MakeField("xx", c.options);
+        field.location.isReliable = c.reliable;
+        if (c.unreliableTrial) {
+            for (auto& option : field.location.options) {
+                for (auto& candidate : option.candidates) candidate.isReliable = false;
+            }
+        }
+        spec.votes.SetTotal(&field, c.startTotal);
+        const int snapshots = spec.votes.snapshotCount;
+
+        EXPECT_EQ(SearchCandidates(spec, field), 0);
+
+        EXPECT_EQ(field.rawValue, c.text);
+        EXPECT_EQ(Total(field), c.total);
+        EXPECT_EQ(spec.votes.snapshotCount, snapshots + 1);
+        EXPECT_EQ(field.children[0]->value, std::string(c.text).substr(0, 2));
+        EXPECT_EQ(Total(*field.children[0]), 60);
+    }
+}
+
+TEST_F(TrialTest, TrialsRecordTheirTotals) {
+    FieldNode& field = MakeField("xx", {{"12", "ab"}});
+    spec.votes.SetTotal(&field, 0);
+
+    SearchCandidates(spec, field);
+
+    const auto& candidates = field.location.options[0].candidates;
+    EXPECT_EQ(candidates[0].voteTotal, 40);
+    EXPECT_EQ(candidates[1].voteTotal, 30);
+    EXPECT_EQ(field.rawValue, "12");
+}
+
+TEST_F(TrialTest, UnitTrialPassingFewerRulesPays15) {
+    const struct {
+        bool fewerThanMax;
+        const char* text;
+        int total;
+    } cases[] = {{true, "xx", 50}, {false, "12", 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fewerThanMax);
+        ClearTree();
+        FieldNode& field = MakeField("xx", {{"12"}});
+        // The field's own rule passed for its current text; the trial
+        // candidate carries no passes.
+        AddRegExRule(field, "[a-z]+");
+        field.validationRules[0].status = kStatusSucceeded;
+        field.fitsPatternUnit = true;
+        spec.featureCounts.fewerThanMax = c.fewerThanMax;
+        spec.votes.SetTotal(&field, 20);
+
+        SearchCandidates(spec, field);
+
+        EXPECT_EQ(field.rawValue, c.text);
+        EXPECT_EQ(Total(field), c.total);
+    }
+}
+
+TEST_F(CandidateSearchTest, FinalBonusRoundsHalvesAwayFromZero) {
+    const struct {
+        int good;
+        int bonus;
+    } cases[] = {{5, 8}, {3, -8}, {0, -30}, {8, 30}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.good);
+        FieldNode& field = Field(Root(), "F");
+        spec.votes.SetTotal(&field, 0);
+        // A child without options stays at 60 (good); a false premise
+        // brings it to 30.
+        for (int i = 0; i < 8; ++i) {
+            Field(field, "c" + std::to_string(i), {}, i < c.good ? "" : kMissingPremise);
+        }
+
+        EXPECT_EQ(RunChildPass(spec, field), 0);
+
+        EXPECT_EQ(Total(field), c.bonus);
+        for (const auto& child : field.children) EXPECT_TRUE(child->isLocated);
+    }
+}
+
+TEST_F(CandidateSearchTest, GoodPickHandsTheTurnToTheFieldThatNamesIt) {
+    FieldNode& field = Field(Root(), "F");
+    field.rawValue = field.value = "A";
+    // Y is declared first but named by nobody; X, which Y names, goes first.
+    FieldNode& y = Field(field, "Y", {CutOfParent("F", 0, 1)}, "X=");
+    y.location.combinationType = kCombineVoting;
+    FieldNode& x = Field(field, "X");
+    spec.votes.SetTotal(&field, 0);
+
+    RunChildPass(spec, field);
+
+    // X stays at exactly 60, so Y starts at 54 and gains 20 by its vote; Y
+    // then gives X 10 along its premise and 7 (7.4) as the previous pick.
+    EXPECT_EQ(Total(y), 74);
+    EXPECT_EQ(Total(x), 77);
+    // 10 for Y's reference, 30 for two good children of two.
+    EXPECT_EQ(Total(field), 40);
+    EXPECT_EQ(y.value, "A");
+    EXPECT_EQ(x.weight, 3);
+    EXPECT_EQ(y.weight, 1);
+
+    // Weights and reference counts keep growing with every pass.
+    RunChildPass(spec, field);
+    EXPECT_EQ(y.premiseRefs.at(&x), 2);
+    EXPECT_EQ(y.weight, 3);
+    EXPECT_EQ(x.weight, 8);
+}
+
+TEST_F(CandidateSearchTest, FirstPickSearchEndsOnPremiseCycles) {
+    Root().rawValue = Root().value = "AAABBBCCC";
+    FieldNode& field = Field(Root(), "F");
+    field.rawValue = field.value = Root().rawValue;
+    FieldNode& p = Field(field, "P", {Cut(0, 3)}, "Q=");
+    FieldNode& q = Field(field, "Q", {Cut(3, 6)}, "P=");
+    FieldNode& self = Field(field, "S", {Cut(6, 9)}, "S=&&P=");
+
+    EXPECT_EQ(RunChildPass(spec, field), 0);
+
+    EXPECT_TRUE(p.isLocated);
+    EXPECT_TRUE(q.isLocated);
+    EXPECT_TRUE(self.isLocated);
+    EXPECT_EQ(self.value, "CCC");
+    EXPECT_EQ(self.premiseRefs.count(&self), 1u);
+}
+
+TEST_F(CandidateSearchTest, GroupingFieldJoinsItsGoodChildren) {
+    Root().rawValue = Root().value = "AAABBBCCC";
+    FieldNode& grouping = Field(Root(), "G");
+    grouping.isGrouping = true;
+    grouping.location.postProcess = {Step(PST_REPLACE_ALL, {"A", "a"})};
+    FieldNode& first = Field(grouping, "first", {Cut(0, 3)});
+    FieldNode& second = Field(grouping, "second", {Cut(3, 6)}, kMissingPremise);
+    spec.votes.SetTotal(&grouping, 0);
+
+    RunChildPass(spec, grouping);
+
+    EXPECT_GT(Total(first), 40);
+    EXPECT_EQ(Total(second), 30);
+    EXPECT_EQ(grouping.rawValue, "AAA");
+    EXPECT_EQ(grouping.value, "aaa");
+    EXPECT_EQ(grouping.spanStart, 0);
+    EXPECT_EQ(grouping.spanEnd, 0);
+    EXPECT_EQ(first.parent, &grouping);
+    EXPECT_EQ(second.parent, &grouping);
+    EXPECT_EQ(Total(grouping), 0);
+}
+
+TEST_F(CandidateSearchTest, ChildSeparatorTakesTheSourceFieldsTextWhenValid) {
+    const struct {
+        const char* name;
+        const char* sourceText;
+        bool sourceFails;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"source text occurs in the field", "|", false, {"|"}},
+        {"source failed a rule", "|", true, {";"}},
+        {"source text absent from the field", "#", false, {";"}},
+        {"empty source text", "", false, {";"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldNode& source = Field(Root(), "source");
+        source.rawValue = source.value = c.sourceText;
+        if (c.sourceFails) AddRegExRule(source, "[0-9]");
+        FieldNode& field = Field(Root(), "F");
+        field.rawValue = field.value = "a|b";
+        field.hasChildSeparator = true;
+        field.childSeparator.position = 1;
+        field.childSeparator.includedInField = true;
+        field.childSeparator.separators = {";"};
+        field.childSeparator.isSet = true;
+        SetSourceField(field, &source);
+        Field(field, "c1", {LocationOption()});
+        Field(field, "c2", {LocationOption(), LocationOption()});
+
+        RunChildPass(spec, field);
+
+        for (const auto& child : field.children) {
+            for (const LocationOption& option : child->location.options) {
+                EXPECT_EQ(option.startSeparator.alternatives, c.texts);
+                EXPECT_TRUE(option.startSeparator.isSet);
+                EXPECT_TRUE(option.startSeparator.includedInField);
+                EXPECT_FALSE(option.endSeparator.isSet);
+            }
+        }
+        EXPECT_EQ(field.childSeparator.separators, std::vector<std::string>{";"});
+    }
+}
+
+TEST_F(CandidateSearchTest, LeafSwitchesToABetterCandidateInAGap) {
+    const struct {
+        const char* name;
+        const char* applied;  // the text the child's option offers first
+        const char* value;    // the child's value afterwards
+        std::map<int, std::string> gaps;
+    } cases[] = {
+        {"alternative fills the gap", "12", "ab", {{0, "12"}, {4, "34"}}},
+        {"alternative overlaps the applied text", "12ab", "12ab", {{4, "34"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldNode& field = Field(Root(), "F");
+        field.rawValue = field.value = "12ab34";
+        // The option's premise fails, so its score is negative and its
+        // candidates unreliable: the location itself does not switch.
+        LocationOption option = CutOfParent("F", 2, 4);
+        option.premise = kMissingPremise;
+        const int end = static_cast<int>(std::string(c.applied).size());
+        option.candidates.emplace_back(c.applied, c.applied, 0, end, 0, end, 0);
+        FieldNode& child = Field(field, "C", {option});
+        AddRegExRule(child, "[a-z]+");
+
+        RunChildPass(spec, field);
+
+        EXPECT_EQ(child.value, c.value);
+        EXPECT_EQ(field.extraInfo, c.gaps);
+    }
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
