@@ -65,13 +65,6 @@ NodeList NamedFields(const FieldNode& field) {
     return named;
 }
 
-FieldNode* RootOf(CCodeTemplate& spec, FieldNode& field) {
-    if (spec.root) return spec.root.get();
-    FieldNode* top = &field;
-    while (top->parent != nullptr) top = top->parent;
-    return top;
-}
-
 int Total(CCodeTemplate& spec, const FieldNode& field) { return spec.votes.GetTotal(&field); }
 
 // Average length of the non-empty texts; 0 when there is none.
@@ -108,16 +101,6 @@ bool HasFailedRule(const FieldNode& field) {
     return false;
 }
 
-int CountPassedRules(const FieldNode& field) {
-    int passed = 0;
-    for (const ValidationRule& rule : field.validationRules) {
-        if (rule.status == kStatusSucceeded) ++passed;
-    }
-    return passed;
-}
-
-bool MorePassedRules(const Candidate& a, const Candidate& b) { return a.passedRules > b.passedRules; }
-
 // The texts that bound every child: the source field's text when it is valid
 // and occurs in the field, else the declared ones. The declared texts stay
 // in the field for later passes.
@@ -153,7 +136,7 @@ void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
 // Records the fields that the child's premise names, once more each pass.
 void CountPremiseReferences(CCodeTemplate& spec, FieldNode& child) {
     if (child.premise.empty()) return;
-    FieldNode* root = RootOf(spec, child);
+    FieldNode* root = TreeRoot(spec, child);
     for (const std::string& term : SplitByString(child.premise, "&&")) {
         std::string name;
         if (!PremiseTermName(term, name)) continue;
@@ -330,12 +313,10 @@ void SwitchLeafToGapCandidate(FieldNode& field, FieldNode& child) {
     if (child.validationRules.empty() || !child.children.empty()) return;
     const int selected = child.location.selectedOption;
     if (selected < 0 || static_cast<size_t>(selected) >= child.location.options.size()) return;
-    std::vector<Candidate> ranked = child.location.options[static_cast<size_t>(selected)].candidates;
-    if (ranked.empty()) return;
-    std::stable_sort(ranked.begin(), ranked.end(), MorePassedRules);
-    const Candidate& best = ranked.front();
-    if (best.passedRules > CountPassedRules(child) && LiesInGap(field, best.spanStart, best.spanEnd)) {
-        ApplyCandidate(child, best);
+    const Candidate* best = MostRulesPassed(child.location.options[static_cast<size_t>(selected)].candidates);
+    if (best != nullptr && best->passedRules > CountPassedRules(child) &&
+        LiesInGap(field, best->spanStart, best->spanEnd)) {
+        ApplyCandidate(child, *best);
         UpdateExtraInfo(field);
     }
 }

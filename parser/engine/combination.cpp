@@ -28,13 +28,6 @@ bool Contains(const std::vector<FieldNode*>& list, const FieldNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
-FieldNode* RootOf(CCodeTemplate& spec, FieldNode& field) {
-    if (spec.root) return spec.root.get();
-    FieldNode* top = &field;
-    while (top->parent != nullptr) top = top->parent;
-    return top;
-}
-
 const std::string& ParentText(const FieldNode& field) {
     static const std::string empty;
     return field.parent != nullptr ? field.parent->rawValue : empty;
@@ -153,16 +146,6 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
     return true;
 }
 
-int CountPassedRules(const FieldNode& field) {
-    int passed = 0;
-    for (const ValidationRule& rule : field.validationRules) {
-        if (rule.status == kStatusSucceeded) ++passed;
-    }
-    return passed;
-}
-
-bool MorePassedRules(const Candidate& a, const Candidate& b) { return a.passedRules > b.passedRules; }
-
 // Options worth a second look: those scored 0 or above, else the selected one.
 std::vector<size_t> OptionsToRevisit(const FieldLocation& location) {
     std::vector<size_t> chosen;
@@ -180,11 +163,8 @@ std::vector<size_t> OptionsToRevisit(const FieldLocation& location) {
 // current state did.
 void SwitchToBetterValidated(FieldNode& field, int passed) {
     for (size_t index : OptionsToRevisit(field.location)) {
-        std::vector<Candidate> ranked = field.location.options[index].candidates;
-        if (ranked.empty()) continue;
-        std::stable_sort(ranked.begin(), ranked.end(), MorePassedRules);
-        const Candidate& best = ranked.front();
-        if (best.passedRules > passed && best.isReliable) ApplyCandidate(field, best);
+        const Candidate* best = MostRulesPassed(field.location.options[index].candidates);
+        if (best != nullptr && best->passedRules > passed && best->isReliable) ApplyCandidate(field, *best);
     }
 }
 
@@ -215,6 +195,29 @@ int LocateWithReferencesGuarded(CCodeTemplate& spec, FieldNode& field, std::vect
 
 }  // namespace
 
+int CountPassedRules(const FieldNode& field) {
+    int passed = 0;
+    for (const ValidationRule& rule : field.validationRules) {
+        if (rule.status == kStatusSucceeded) ++passed;
+    }
+    return passed;
+}
+
+const Candidate* MostRulesPassed(const std::vector<Candidate>& candidates) {
+    const Candidate* best = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (best == nullptr || candidate.passedRules > best->passedRules) best = &candidate;
+    }
+    return best;
+}
+
+FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
+    if (spec.root) return spec.root.get();
+    FieldNode* top = &field;
+    while (top->parent != nullptr) top = top->parent;
+    return top;
+}
+
 void RunPostProcess(const CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
         field.value = ApplyProcessingStep(spec, field.value, step);
@@ -243,7 +246,7 @@ void LocateField(CCodeTemplate& spec, FieldNode& field) {
 
 int LocateAndValidateField(CCodeTemplate& spec, FieldNode& field) {
     if (field.parent == nullptr || !field.isDeclared) return 0;
-    FieldNode* root = RootOf(spec, field);
+    FieldNode* root = TreeRoot(spec, field);
     if (!field.premise.empty() && !EvaluatePremise(field.premise, root)) {
         spec.votes.Subtract(&field, kFalsePremisePenalty);
         field.isExpected = false;

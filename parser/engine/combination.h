@@ -29,5 +29,13 @@ int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vecto
 // candidate of every option before the next step. Raw texts stay.
 void RunPostProcess(const CCodeTemplate& spec, FieldNode& field);
 
+// Shared with the child pass.
+// How many of the field's rules passed in their last evaluation.
+int CountPassedRules(const FieldNode& field);
+// The first candidate that passed the most rules; null for an empty list.
+const Candidate* MostRulesPassed(const std::vector<Candidate>& candidates);
+// The template's root, or the top of the field's parent chain without one.
+FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field);
+
 }  // namespace sft
 }  // namespace korvanto

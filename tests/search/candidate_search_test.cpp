@@ -46,12 +46,10 @@ TEST(GapTest, UncoveredPercentAndLiesInGap) {
 class CandidateSearchTest : public SearchTest {};
 
 TEST_F(CandidateSearchTest, PropagateWeightGrowsAlongPremiseChainsAndStopsAtVisited) {
-    FieldNode& a = Field(Root(), "a");
-    FieldNode& b = Field(Root(), "b");
-    FieldNode& c = Field(Root(), "c");
-    AddPremiseReference(a, b);
-    AddPremiseReference(b, c);
-    AddPremiseReference(c, a);
+    const std::vector<FieldNode*> circle = PremiseCircle();
+    FieldNode& a = *circle[0];
+    FieldNode& b = *circle[1];
+    FieldNode& c = *circle[2];
 
     std::vector<FieldNode*> visited;
     EXPECT_EQ(PropagateWeight(spec, a, 2, visited), 0);

@@ -281,12 +281,10 @@ TEST_F(CombinationTest, LocateWithReferencesEndsOnSelfAndParentCycles) {
 }
 
 TEST_F(CombinationTest, PropagateVotesHalvesAlongPremiseChainsAndStopsAtVisited) {
-    FieldNode& field = Field(Root(), "field");
-    FieldNode& p = Field(Root(), "P");
-    FieldNode& q = Field(Root(), "Q");
-    AddPremiseReference(field, p);
-    AddPremiseReference(p, q);
-    AddPremiseReference(q, field);
+    const std::vector<FieldNode*> circle = PremiseCircle();
+    FieldNode& field = *circle[0];
+    FieldNode& p = *circle[1];
+    FieldNode& q = *circle[2];
 
     std::vector<FieldNode*> visited;
     EXPECT_EQ(PropagateVotes(spec, field, 10, visited), 0);

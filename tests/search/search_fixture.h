@@ -60,6 +60,14 @@ protected:
 
     int Total(const FieldNode& field) { return spec.votes.GetTotal(&field); }
 
+    // Three children of the root whose premises name the next one in a
+    // circle: first -> second -> third -> first.
+    std::vector<FieldNode*> PremiseCircle() {
+        std::vector<FieldNode*> circle = {&Field(Root(), "first"), &Field(Root(), "second"), &Field(Root(), "third")};
+        for (size_t i = 0; i < circle.size(); ++i) AddPremiseReference(*circle[i], *circle[(i + 1) % circle.size()]);
+        return circle;
+    }
+
     CCodeTemplate spec;
 };
 
