@@ -161,6 +161,30 @@ TEST(PairSeparatorsTest, PairsOutsideTheRangeAreNotReliableAndNotRaised) {
                                                    {6, 10, 7, 9, 12, false}}));
 }
 
+TEST(PairSeparatorsTest, TextsFullOfSeparatorsPairIntoABoundedList) {
+    // Every start would pair with every later end: millions of candidates.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "|a;";
+    const SeparatorOccurrences starts = FindSeparators(text, {"|"});
+    const SeparatorOccurrences ends = FindSeparators(text, {";"});
+    const std::vector<Candidate> made = PairSeparators(starts, ends, -1, text, false, false, 0,
+                                                       static_cast<int>(text.size()), kPairFree);
+    ASSERT_FALSE(made.empty());
+    EXPECT_LE(made.size(), 4096u);
+    // The pairs made first, which rank highest, are kept.
+    EXPECT_EQ(made[0].rawValue, "a");
+    for (const Candidate& c : made) EXPECT_LE(c.priority, made[0].priority);
+
+    // Long cuts are bounded by their bytes as well.
+    const std::string wide = "|" + std::string(1 << 20, 'x') + std::string(200, '|');
+    const std::vector<Candidate> cuts =
+        PairSeparators(FindSeparators(wide, {"|"}), {}, -1, wide, false, false, 0, static_cast<int>(wide.size()),
+                       kPairFree);
+    size_t bytes = 0;
+    for (const Candidate& c : cuts) bytes += c.rawValue.size() + c.value.size();
+    EXPECT_LT(bytes, size_t{40} << 20);
+}
+
 }  // namespace
 }  // namespace sft
 }  // namespace korvanto
