@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -332,6 +334,43 @@ TEST_F(LocatorTest, OneOccurrenceServingBothSidesIsADoubt) {
     EXPECT_EQ(Option().score, -10);
     // The negative score leaves every candidate unreliable.
     for (const Candidate& c : Option().candidates) EXPECT_FALSE(c.isReliable);
+}
+
+TEST_F(LocatorTest, AnyOptionOnAnyTextStaysInsideTheTexts) {
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int offsets[] = {0, 1, -1, 3, 7, -20, INT_MAX, INT_MIN};
+    const char* names[] = {"", "fullCodeString", "sib", "ghost"};
+    const char* alternatives[] = {"|", ";", "ab", "#", ""};
+    const char* patterns[] = {"", "[|;]", "(", "b+"};
+    AddSibling("sib", 2, 5, false);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = pick(24); i > 0; --i) text += "ab|;#"[pick(5)];
+        spec.root->rawValue = pick(2) == 0 ? text : text + "|tail;";
+        spec.root->hasChildSeparator = pick(2) == 0;
+        spec.root->childSeparator.position = static_cast<unsigned char>(pick(2));
+        spec.root->children[1]->location.isReliable = pick(2) == 0;
+        LocationOption option;
+        option.lengthOfInterest = offsets[pick(8)];
+        option.startReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
+        option.endReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
+        for (OptionSeparator* side : {&option.startSeparator, &option.endSeparator}) {
+            side->isSet = pick(2) == 0;
+            side->includedInField = pick(2) == 0;
+            for (int i = pick(3); i > 0; --i) side->alternatives.push_back(alternatives[pick(5)]);
+            side->regEx = patterns[pick(4)];
+        }
+        Option() = option;
+        std::string passed = text;
+        LocateOption(spec, *field, 0, passed);
+        const size_t longest = std::max(text.size(), spec.root->rawValue.size());
+        for (const Candidate& c : Option().candidates) {
+            if (c.rawValue.rfind("(SFT_NO_OFFSET_STRING:", 0) == 0) continue;
+            ASSERT_LE(c.rawValue.size(), longest) << round;
+        }
+        EXPECT_LE(Option().score, 0);
+    }
 }
 
 }  // namespace
