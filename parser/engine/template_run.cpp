@@ -10,6 +10,7 @@
 #include "parser/engine/processing_steps.h"
 #include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
+#include "parser/spec/field_declarations.h"
 #include "parser/spec/json_reader.h"
 
 namespace korvanto {
@@ -176,6 +177,7 @@ int CCodeTemplate::Extract(Json::Value fields, Json::Value preProcess, std::stri
         if (code != 0) return code;
     }
 
+    BuildFieldTree(*root, fields);
     code = CheckFieldReferences(*this, *root);
     if (code != 0) return code;
     DeleteUndeclaredChildren(*this, *root);

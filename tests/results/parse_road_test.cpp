@@ -235,9 +235,10 @@ Json::Value JsonOf(const std::string& text) {
 }
 
 // Specifications whose runs over kJsonText end in known ways: a member name
-// with a dot fails the reference check, and renaming the key "a" to a name
-// with a quote makes the content unreadable.
-const char kJsonText[] = R"({"a.b":1,"a":2})";
+// with a dot below a field without "ChildFields" fails the reference check,
+// and renaming the key "a" to a name with a quote makes the content
+// unreadable.
+const char kJsonText[] = R"({"a":{"b.c":1}})";
 const char kDottedMember[] = R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])";
 const char kBrokenRename[] = R"([{"FieldName": "q\"q", "Location": {"Options": [{"JSONKey": "a"}]}}])";
 const char kNoFields[] = "[]";

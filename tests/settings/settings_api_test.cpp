@@ -142,14 +142,15 @@ TEST(DefaultLoad, TheFirstInstanceLoadsTheDefaultFolderOnce) {
     if (defaultSetting->loaded) GTEST_SKIP() << "an instance was made earlier in this process";
     Instance first(SFT_CreateInstance());
     EXPECT_TRUE(defaultSetting->loaded);
-    // The default folder of the test programs holds no specification.
-    EXPECT_EQ(defaultLoadStatus, -90002);
+    // The default folder of the test programs holds the shipped
+    // specifications, which load.
+    EXPECT_EQ(defaultLoadStatus, 0);
     EXPECT_EQ(std::string(defaultSetting->resourcesPath).substr(defaultSetting->resourcesPath.size() - 15),
               "ParserResources");
     defaultSetting->resourcesPath = "/no/such/folder";
     Instance second(SFT_CreateInstance());
     EXPECT_EQ(defaultSetting->resourcesPath, "/no/such/folder") << "not tried again";
-    EXPECT_EQ(defaultLoadStatus, -90002);
+    EXPECT_EQ(defaultLoadStatus, 0) << "a second load from there would fail";
     EXPECT_EQ(SFT_InitSettings(second.get(), "{\"SifteronTaskSettingOptions\":[]}", nullptr, 0), 0);
     EXPECT_EQ(defaultLoadStatus, 0);
 }

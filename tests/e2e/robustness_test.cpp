@@ -1,0 +1,119 @@
+// Hostile and damaged input against the shipped TD3 specification: every
+// parse returns, in bounded time, and leaves nothing behind (the sanitizer
+// run checks leaks and memory errors).
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sfte2e {
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+// Generous enough for a sanitizer build on a shared machine; a parse that
+// runs away takes far longer.
+constexpr auto kParseBound = std::chrono::seconds(30);
+
+const std::string kSpecimen =
+    "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<10\n";
+
+std::string RandomBytes(std::mt19937& random, size_t length) {
+    std::string text(length, '\0');
+    for (char& byte : text) byte = static_cast<char>(random() & 0xFF);
+    return text;
+}
+
+std::string RandomOf(std::mt19937& random, const std::string& alphabet, size_t length) {
+    std::string text(length, '\0');
+    for (char& byte : text) byte = alphabet[random() % alphabet.size()];
+    return text;
+}
+
+std::string Repeated(const std::string& unit, size_t length) {
+    std::string text;
+    text.reserve(length + unit.size());
+    while (text.size() < length) text += unit;
+    text.resize(length);
+    return text;
+}
+
+class RobustnessTest : public ::testing::Test {
+protected:
+    // Parses and checks the bound; a result, when there is one, must be
+    // readable through its whole interface.
+    void ParseBounded(const std::string& text, const std::string& what) {
+        const auto start = std::chrono::steady_clock::now();
+        int code = 1;
+        Result result = Parse(*instance, text, "mrz", &code);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kParseBound) << what;
+        if (result) {
+            EXPECT_EQ(code, 0) << what;
+            EXPECT_NE(result->GetJsonString(), nullptr) << what;
+            result->GetFieldValue("DocumentNumber");
+        } else {
+            EXPECT_LT(code, 0) << what;
+        }
+    }
+
+    std::unique_ptr<CSifteron> instance = MakeInstance();
+    std::mt19937 random{20261212};
+};
+
+TEST_F(RobustnessTest, RandomBytesAndRandomZones) {
+    const std::string mrzAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
+    for (int i = 0; i < 200; ++i) ParseBounded(RandomBytes(random, random() % 400 + 1), "random bytes");
+    // Zones of MRZ characters pass the pre-processing and run the whole
+    // engine with check digits that mostly fail.
+    for (int i = 0; i < 100; ++i) {
+        ParseBounded("P" + RandomOf(random, mrzAlphabet, 43) + "\n" + RandomOf(random, mrzAlphabet, 44), "random zone");
+    }
+    // Damaged specimens: a few bytes replaced by anything.
+    for (int i = 0; i < 100; ++i) {
+        std::string text = kSpecimen;
+        for (int k = 0; k < 3; ++k) text[random() % text.size()] = static_cast<char>(random() & 0xFF);
+        ParseBounded(text, "damaged specimen");
+    }
+}
+
+TEST_F(RobustnessTest, EveryTruncationOfTheSpecimen) {
+    for (size_t length = 1; length <= kSpecimen.size(); ++length) {
+        ParseBounded(kSpecimen.substr(0, length), "first " + std::to_string(length) + " bytes");
+        ParseBounded(kSpecimen.substr(kSpecimen.size() - length), "last " + std::to_string(length) + " bytes");
+    }
+}
+
+TEST_F(RobustnessTest, OneMebibyteTexts) {
+    const std::string mrzAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
+    const std::pair<std::string, std::string> texts[] = {
+        {"random bytes", RandomBytes(random, kMiB)},
+        {"random MRZ characters", RandomOf(random, mrzAlphabet, kMiB)},
+        {"fillers", std::string(kMiB, '<')},
+        {"repeated specimens", Repeated(kSpecimen, kMiB)},
+        {"specimen, then fillers", kSpecimen + std::string(kMiB - kSpecimen.size(), '<')},
+        {"high bytes", std::string(kMiB, '\xFF')},
+        {"zero bytes", std::string(kMiB, '\0')},
+    };
+    for (const auto& text : texts) ParseBounded(text.second, text.first);
+}
+
+TEST(ResultLifetimeTest, ResultsOutliveTheirInstance) {
+    std::vector<Result> results;
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<CSifteron> instance = MakeInstance();
+        int code = 1;
+        results.push_back(Parse(*instance, kSpecimen, "mrz", &code));
+        ASSERT_TRUE(results.back()) << code;
+    }
+    for (const Result& result : results) {
+        EXPECT_STREQ(result->GetFieldValue("DocumentNumber"), "L898902C3");
+        EXPECT_EQ(result->GetFieldValidationStatus("Line2"), 1);
+        EXPECT_NE(std::string(result->GetJsonString()).find("\"MRZ_TD3\""), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace sfte2e
