@@ -92,4 +92,41 @@ TEST_F(HostProgram, EveryInputIsTriedAndOneFailureSetsTheStatus) {
     EXPECT_NE(outcome.err.find("--text: -10036"), std::string::npos);
 }
 
+std::string SpecimenPath() { return std::string(SFT_SAMPLES_DIR) + "/td3_specimen_passport.txt"; }
+
+TEST_F(HostProgram, PrintsTheResultJsonOfTheSpecimen) {
+    const Outcome outcome = Run(SpecimenPath());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("{\n\t\"CodeType\" : \"MRZ_TD3\",\n", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("\"Value\" : \"L898902C3\""), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(HostProgram, PrintsChosenFieldsOfEachInput) {
+    const std::string specimen = ReadFile(SpecimenPath());
+    std::string damaged = specimen;
+    damaged[damaged.find("L898902C36") + 9] = '7';  // the document number's check digit
+    const Outcome outcome = Run("--field DocumentNumber --field SEX - " + SpecimenPath(), damaged);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string failed = "DocumentNumber\n\tValue: L898902C3\n\tRawValue: L898902C3\n"
+                               "\tMappingStatus: 0\n\tValidationStatus: 2\n";
+    const std::string passed = "DocumentNumber\n\tValue: L898902C3\n\tRawValue: L898902C3\n"
+                               "\tMappingStatus: 0\n\tValidationStatus: 1\n";
+    const std::string sex = "SEX\n\tValue: Female\n\tRawValue: F\n\tMappingStatus: 1\n\tValidationStatus: 0\n";
+    EXPECT_EQ(outcome.out, failed + sex + passed + sex);
+}
+
+TEST_F(HostProgram, AFieldWithoutValueIsReported) {
+    const Outcome outcome = Run("--field Nowhere " + SpecimenPath());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "sifteron: field Nowhere has no value\n");
+}
+
+TEST_F(HostProgram, TextThatIsNoCodeHasNoResult) {
+    const Outcome outcome = Run("--text 'hello world'");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "sifteron: --text: -90005 Decrypt failed.\n");
+}
+
 }  // namespace

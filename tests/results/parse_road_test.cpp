@@ -242,6 +242,9 @@ const char kJsonText[] = R"({"a":{"b.c":1}})";
 const char kDottedMember[] = R"([{"FieldName": "f", "Location": {"Options": [{"JSONKey": "a"}]}}])";
 const char kBrokenRename[] = R"([{"FieldName": "q\"q", "Location": {"Options": [{"JSONKey": "a"}]}}])";
 const char kNoFields[] = "[]";
+// Locates the whole of kJsonText as one field: a run that scores 100.
+const char kWholeText[] = R"([{"FieldName": "All", "Location": {"Options": [
+    {"OffsetReference": [{"ReferenceField": "fullCodeString", "Offset": 0}], "LengthOfInterest": 15}]}}])";
 
 class RunParseTemplatesTest : public ::testing::Test {
 protected:
@@ -256,10 +259,16 @@ protected:
         state.taskSettings.push_back(setting);
     }
 
-    int Parse(const std::string& text) {
+    CParsedResultInner* ParseForResult(const std::string& text, bool inner, int& code) {
         CParsedResultInner* out = nullptr;
-        const int code = RunParse(state, reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()), &out, nullptr, true);
+        code = RunParse(state, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                        &out, nullptr, inner);
+        return out;
+    }
+
+    int Parse(const std::string& text) {
+        int code = 0;
+        CParsedResultInner* out = ParseForResult(text, true, code);
         EXPECT_EQ(out, nullptr);
         if (out) out->Release();
         return code;
@@ -291,6 +300,19 @@ TEST_F(RunParseTemplatesTest, TextsThatAreNotCodeContentFailEveryTemplate) {
     UseTemplates({kNoFields});
     EXPECT_EQ(Parse(std::string(90, 'a') + std::string(10, '\x80')), -90004);
     EXPECT_EQ(Parse(std::string(82, 'a') + std::string(9, '\xff')), 0);
+}
+
+TEST_F(RunParseTemplatesTest, AWinnerIsReturnedWhateverOtherTemplatesReturned) {
+    UseTemplates({kDottedMember, kWholeText, kBrokenRename});
+    for (bool inner : {true, false}) {
+        int code = 1;
+        CParsedResultInner* result = ParseForResult(kJsonText, inner, code);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(code, 0);
+        EXPECT_STREQ(result->GetFieldValue("All"), kJsonText);
+        EXPECT_EQ(result->referenceCount(), inner ? 0 : 1) << "only the outer entry takes a reference";
+        result->Release();  // one release ends it either way
+    }
 }
 
 }  // namespace
