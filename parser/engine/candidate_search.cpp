@@ -355,8 +355,12 @@ int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
         if (bestReliable && !unitTrial) {
             margin = static_cast<int>(i) == field.location.selectedOption ? kSameOptionMargin : kOtherOptionMargin;
         }
-        for (size_t k = 0; k < options[i].candidates.size(); ++k) {
-            const Candidate trial = options[i].candidates[k];
+        // The trials work on a copy: a child pass locates a field that was
+        // never located when a child's premise names it, which would add to
+        // the list under trial.
+        const std::vector<Candidate> trials = options[i].candidates;
+        for (size_t k = 0; k < trials.size(); ++k) {
+            const Candidate& trial = trials[k];
             spec.votes.RestoreSnapshot(snapshot);
             if (unitTrial && trial.passedRules < best.passedRules) spec.votes.Subtract(&field, kFewerRulesPenalty);
             ApplyCandidate(field, trial);
