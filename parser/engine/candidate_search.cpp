@@ -188,7 +188,9 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
         for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
         NodeList visited;
         const std::vector<std::pair<FieldNode*, int>> refs(child->premiseRefs.begin(), child->premiseRefs.end());
-        for (const auto& ref : refs) PropagateWeight(spec, *ref.first, Clamp(2 * static_cast<int64_t>(ref.second)), visited);
+        for (const auto& ref : refs) {
+            PropagateWeight(spec, *ref.first, Clamp(2 * static_cast<int64_t>(ref.second)), visited);
+        }
     }
 }
 
@@ -255,7 +257,8 @@ FieldNode* TakeDependentOf(NodeList& list, FieldNode* x) {
 int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
     NodeList list;
     for (auto& child : field.children) list.push_back(child.get());
-    std::stable_sort(list.begin(), list.end(), [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });
 
     FieldNode* pick = TakeFirstPick(list);
     FieldNode* previous = nullptr;

@@ -260,6 +260,44 @@ TEST_F(CandidateSearchTest, GoodPickHandsTheTurnToTheFieldThatNamesIt) {
     EXPECT_EQ(x.weight, 8);
 }
 
+TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
+    // B starts where its sibling A ends. Located after A it is "BBB"; located
+    // first it finds A unlocated and cuts from 0, unreliably.
+    const struct {
+        const char* name;
+        bool ruleOnA;
+        bool ruleOnB;
+        bool longSeparatorOnB;
+        const char* b;
+    } cases[] = {
+        {"equal weights keep declaration order", false, false, false, "BBB"},
+        {"a RegEx rule weighs 1", false, true, false, "AAABBB"},
+        {"equal again with a rule on each", true, true, false, "BBB"},
+        {"a separator longer than the average weighs 1", false, false, true, "AAABBB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root().rawValue = Root().value = "AAABBBCCC";
+        FieldNode& field = Field(Root(), "F");
+        field.rawValue = field.value = Root().rawValue;
+        FieldNode& a = Field(field, "A", {Cut(0, 3)});
+        LocationOption afterA = Cut(0, 6);
+        afterA.startReference = {"A", false, 0};
+        if (c.longSeparatorOnB) afterA.startSeparator.alternatives = {"xx"};  // not set: weighs only
+        FieldNode& b = Field(field, "B", {afterA});
+        // C's one-byte separator brings the average length down to 1.
+        LocationOption shortSeparator;
+        shortSeparator.endSeparator.alternatives = {"x"};
+        Field(field, "C", {shortSeparator});
+        if (c.ruleOnA) AddRegExRule(a, ".*");
+        if (c.ruleOnB) AddRegExRule(b, ".*");
+
+        RunChildPass(spec, field);
+
+        EXPECT_EQ(b.value, c.b);
+    }
+}
+
 TEST_F(CandidateSearchTest, FirstPickSearchEndsOnPremiseCycles) {
     Root().rawValue = Root().value = "AAABBBCCC";
     FieldNode& field = Field(Root(), "F");
