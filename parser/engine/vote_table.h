@@ -2,8 +2,9 @@
 // so that the candidate search can put every total back between trials.
 #pragma once
 
-#include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -11,8 +12,15 @@ namespace sft {
 class FieldNode;
 
 struct VoteEntry {
-    int total = 0;                    // may be negative
-    std::map<int, int> savedTotals;   // snapshot number -> total
+    int total = 0;  // may be negative
+    // Changes of the total as (snapshot count when written, total after the
+    // write), oldest first, at most one per count. The total saved under
+    // snapshot k is the last one written before snapshot k was taken, 0 when
+    // none was. Keeping changes instead of a copy per snapshot keeps a long
+    // search linear in what actually changes.
+    std::vector<std::pair<int, int>> history;
+
+    int SavedTotal(int number) const;
 };
 
 // Every operation that names a node creates its entry (total 0, no saved
@@ -43,6 +51,14 @@ public:
 
 private:
     VoteEntry& EntryOf(const FieldNode* node) { return nodeEntries[node]; }
+    // Sets the total and records the change under the current count.
+    void Write(const FieldNode* node, VoteEntry& entry, int value);
+    void StartHistoryItem(const FieldNode* node, VoteEntry& entry, int value);
+
+    // (snapshot count, node) for every history item started, in order, so a
+    // restore visits only the entries changed since its snapshot was taken:
+    // every other total already equals its saved one.
+    std::vector<std::pair<int, const FieldNode*>> journal;
 };
 
 }  // namespace sft

@@ -52,6 +52,47 @@ TEST_F(VoteTableTest, SnapshotsPutTotalsBack) {
     EXPECT_EQ(table.GetTotal(&a), 80);
 }
 
+// Nested snapshots as the candidate search takes them: restoring an outer
+// snapshot undoes every later change, restoring an inner one only those made
+// after it, and a restore does not disturb what other snapshots saved.
+TEST_F(VoteTableTest, NestedSnapshotsRestoreWhatStoodWhenEachWasTaken) {
+    FieldNode c{nullptr};
+    table.SetTotal(&a, 10);
+    table.SetTotal(&b, 20);
+    const int outer = table.SaveSnapshot();
+    table.Add(&a, 5);  // a = 15
+    const int inner = table.SaveSnapshot();
+    table.Add(&b, 7);      // b = 27
+    table.SetTotal(&c, 9);  // entered after both snapshots
+    table.SaveSnapshot();
+    table.Add(&a, 100);
+
+    struct Step {
+        int restore;
+        int a, b, c;
+    } steps[] = {
+        {inner, 15, 20, 0},
+        {outer, 10, 20, 0},
+        {inner, 15, 20, 0},
+        {outer, 10, 20, 0},
+    };
+    for (const Step& step : steps) {
+        table.RestoreSnapshot(step.restore);
+        EXPECT_EQ(table.GetTotal(&a), step.a) << step.restore;
+        EXPECT_EQ(table.GetTotal(&b), step.b) << step.restore;
+        EXPECT_EQ(table.GetTotal(&c), step.c) << step.restore;
+        table.SetTotal(&a, -1);  // changes between restores are undone too
+        table.SetTotal(&c, -1);
+    }
+    // A snapshot taken after restores saves the restored totals.
+    table.RestoreSnapshot(inner);
+    const int later = table.SaveSnapshot();
+    table.Reset(&a);
+    table.RestoreSnapshot(later);
+    EXPECT_EQ(table.GetTotal(&a), 0) << "a reset node stays at 0 for earlier snapshots";
+    EXPECT_EQ(table.GetTotal(&b), 20);
+}
+
 TEST_F(VoteTableTest, SaveOnEmptyTableHandsOutTheCounter) {
     EXPECT_EQ(table.SaveSnapshot(), 0);
     EXPECT_EQ(table.SaveSnapshot(), 1);
@@ -65,8 +106,7 @@ TEST_F(VoteTableTest, ResetWritesZeroUnderEveryNumberHandedOut) {
     table.SaveSnapshot();
     table.Reset(&a);
     EXPECT_EQ(table.GetTotal(&a), 0);
-    const std::map<int, int> zeros{{0, 0}, {1, 0}, {2, 0}};
-    EXPECT_EQ(table.nodeEntries[&a].savedTotals, zeros);
+    for (int number : {0, 1, 2}) EXPECT_EQ(table.nodeEntries[&a].SavedTotal(number), 0) << number;
     table.SetTotal(&a, 99);
     table.RestoreSnapshot(1);
     EXPECT_EQ(table.GetTotal(&a), 0);
@@ -87,7 +127,7 @@ TEST_F(VoteTableTest, EntryWithoutSavedTotalRestoresToZero) {
     table.SetTotal(&b, 45);  // entered after the snapshot, without Reset
     table.RestoreSnapshot(0);
     EXPECT_EQ(table.GetTotal(&b), 0);
-    EXPECT_EQ(table.nodeEntries[&b].savedTotals.at(0), 0);
+    EXPECT_EQ(table.nodeEntries[&b].SavedTotal(0), 0);
 }
 
 TEST_F(VoteTableTest, EraseClearsFlagAndRestartsNumberingWhenEmpty) {
