@@ -2,11 +2,12 @@
 #include "tests/dedicated/export_calls.h"
 #include "tests/dedicated_conversions/licence_samples.h"
 
+#include "tests/support/json_text.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
 using namespace sftv_test;
@@ -20,14 +21,7 @@ std::string Walk(const std::string& record) {
     return converted.output;
 }
 
-Json::Value ParseJson(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
-    return value;
-}
+using test_support::ParseJson;
 
 using Members = std::map<std::string, std::string>;
 

@@ -2,7 +2,8 @@
 
 #include "parser/engine/field_tree.h"
 #include "parser/engine/json_content.h"
-#include "parser/spec/json_reader.h"
+
+#include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ namespace korvanto {
 namespace sft {
 namespace {
 
-Json::Value ParseJson(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(ParseJsonText(text, value)) << text;
-    return value;
-}
+using test_support::ParseJson;
 
 std::vector<std::string> ChildNames(const FieldNode& node) {
     std::vector<std::string> names;

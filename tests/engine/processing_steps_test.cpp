@@ -3,6 +3,8 @@
 #include "tests/engine/probe_library.h"
 
 #include <json/reader.h>
+#include "tests/support/json_text.h"
+
 #include <gtest/gtest.h>
 
 namespace korvanto {
@@ -13,14 +15,7 @@ using testing_support::HeldLibrary;
 using testing_support::kTestLibrary;
 using testing_support::LiveStrings;
 
-Json::Value ParseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
+using test_support::ParseJson;
 
 ProcessingStep ReadStep(const std::string& json) {
     ProcessingStep step;

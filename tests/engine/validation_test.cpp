@@ -4,6 +4,8 @@
 #include "tests/engine/tree_builder.h"
 
 #include <json/reader.h>
+#include "tests/support/json_text.h"
+
 #include <gtest/gtest.h>
 
 namespace korvanto {
@@ -17,14 +19,7 @@ using testing_support::kTestLibrary;
 using testing_support::ProbeLastCheck;
 using testing_support::ProbeLastText;
 
-Json::Value ParseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
+using test_support::ParseJson;
 
 ValidationRule ReadRule(const std::string& json) {
     ValidationRule rule;

@@ -2,6 +2,8 @@
 
 #include "tests/results/result_tree.h"
 
+#include "tests/support/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <json/reader.h>
@@ -14,14 +16,7 @@ namespace {
 
 using namespace result_testing;
 
-Json::Value ParseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
-    return value;
-}
+using test_support::ParseJson;
 
 // The styled form is part of the format: tabs, " : ", one member or element
 // per line, members in byte order of their keys, a line feed at the end.
