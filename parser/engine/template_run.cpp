@@ -8,10 +8,14 @@
 #include "parser/engine/map_tables.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/processing_steps.h"
-#include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
 #include "parser/spec/field_declarations.h"
 #include "parser/spec/json_reader.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -79,6 +83,98 @@ bool ChildOptionClaimsSeparatorSide(const FieldNode& node) {
     return false;
 }
 
+bool IsWordByte(char byte) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+struct AttributeText {
+    size_t start;   // first byte of the name
+    size_t equals;  // the "=" of '="'
+    size_t end;     // after the closing quote
+};
+
+// The successive matches of the pattern [\w]+?="[\s\S]*?" (a run of word
+// bytes, '="', the value up to the next quote), found by one pass over the
+// text: a regular-expression engine spends time quadratic in the length of a
+// run of word bytes on it.
+std::vector<AttributeText> FindAttributeTexts(const std::string& text) {
+    std::vector<AttributeText> found;
+    size_t from = 0;
+    for (;;) {
+        const size_t equals = text.find("=\"", from);
+        if (equals == std::string::npos) break;
+        size_t start = equals;
+        while (start > from && IsWordByte(text[start - 1])) --start;
+        if (start == equals) {
+            from = equals + 1;  // no name before it
+            continue;
+        }
+        const size_t close = text.find('"', equals + 2);
+        if (close == std::string::npos) break;  // no later attribute can close either
+        found.push_back({start, equals, close + 1});
+        from = close + 1;
+    }
+    return found;
+}
+
+// Where each attribute text first occurs in the text. An occurrence of
+// name="value" is a '="' whose next quote closes exactly the value and whose
+// preceding word bytes end with the name, so every occurrence is indexed by
+// a hash of the value and of each ending of those word bytes: one pass over
+// the text instead of one search per attribute.
+class FirstOccurrences {
+public:
+    explicit FirstOccurrences(const std::string& text_) : text(text_) {
+        for (size_t equals = text.find("=\""); equals != std::string::npos; equals = text.find("=\"", equals + 1)) {
+            const size_t close = text.find('"', equals + 2);
+            if (close == std::string::npos) break;
+            const uint64_t value = HashBytes(text.data() + equals + 2, close - (equals + 2));
+            uint64_t name = kHashSeed;
+            for (size_t length = 1; length <= equals && IsWordByte(text[equals - length]); ++length) {
+                name = HashStep(name, text[equals - length]);
+                firstStarts.emplace(Key{value, name, length}, equals - length);
+            }
+        }
+    }
+
+    size_t Find(const std::string& attribute, size_t nameLength, size_t ownEnd) const {
+        const uint64_t value = HashBytes(attribute.data() + nameLength + 2, attribute.size() - nameLength - 3);
+        uint64_t name = kHashSeed;
+        for (size_t i = nameLength; i-- > 0;) name = HashStep(name, attribute[i]);
+        const auto found = firstStarts.find(Key{value, name, nameLength});
+        if (found != firstStarts.end() && text.compare(found->second, attribute.size(), attribute) == 0)
+            return found->second;
+        // Only a hash collision gets here.
+        return std::string_view(text.data(), ownEnd).find(attribute);
+    }
+
+private:
+    static constexpr uint64_t kHashSeed = 1469598103934665603ULL;
+    static uint64_t HashStep(uint64_t hash, char byte) {
+        return (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    }
+    static uint64_t HashBytes(const char* bytes, size_t length) {
+        uint64_t hash = kHashSeed;
+        for (size_t i = 0; i < length; ++i) hash = HashStep(hash, bytes[i]);
+        return hash;
+    }
+    struct Key {
+        uint64_t value;
+        uint64_t name;  // of the name read backwards from the '='
+        size_t nameLength;
+        bool operator==(const Key& other) const {
+            return value == other.value && name == other.name && nameLength == other.nameLength;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return key.value * 31 + key.name * 17 + key.nameLength; }
+    };
+
+    const std::string& text;
+    std::unordered_map<Key, size_t, KeyHash> firstStarts;
+};
+
 void ReadJsonKeysOfFields(const Json::Value& fields, JsonKeyMap& keyMap) {
     for (const Json::Value* declaration : ElementsOf(fields)) CollectJsonKeys(keyMap, *declaration);
 }
@@ -108,12 +204,15 @@ bool IsPlausibleCodeText(const std::string& text) {
 }
 
 void ReadXmlAttributes(CCodeTemplate& spec, const std::string& text) {
-    for (const std::string& match : RegexSearchAll(text, "[\\w]+?=\"[\\s\\S]*?\"")) {
-        const size_t equals = match.find("=\"");
-        const size_t position = text.find(match);
-        if (equals == std::string::npos || position == std::string::npos || match.size() < equals + 3) continue;
+    const std::vector<AttributeText> found = FindAttributeTexts(text);
+    if (found.empty()) return;
+    // Equal attribute texts share the position of the first.
+    const FirstOccurrences firstOccurrences(text);
+    for (const AttributeText& attributeText : found) {
+        const std::string match = text.substr(attributeText.start, attributeText.end - attributeText.start);
+        const size_t equals = attributeText.equals - attributeText.start;
+        const size_t position = firstOccurrences.Find(match, equals, attributeText.end);
         XmlAttribute attribute;
-        // Equal attribute texts share the position of the first.
         const bool blankBefore = position > 0 && text[position - 1] == ' ';
         attribute.start = static_cast<int>(blankBefore ? position - 1 : position);
         attribute.end = attribute.start + 1 + static_cast<int>(match.size());

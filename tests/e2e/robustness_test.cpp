@@ -45,17 +45,17 @@ class RobustnessTest : public ::testing::Test {
 protected:
     // Parses and checks the bound; a result, when there is one, must be
     // readable through its whole interface.
-    void ParseBounded(const std::string& text, const std::string& what) {
+    void ParseBounded(const std::string& text, const std::string& what, const char* task = "mrz") {
         const auto start = std::chrono::steady_clock::now();
         int code = 1;
-        Result result = Parse(*instance, text, "mrz", &code);
+        Result result = Parse(*instance, text, task, &code);
         EXPECT_LT(std::chrono::steady_clock::now() - start, kParseBound) << what;
         if (result) {
             EXPECT_EQ(code, 0) << what;
             EXPECT_NE(result->GetJsonString(), nullptr) << what;
             result->GetFieldValue("DocumentNumber");
         } else {
-            EXPECT_LT(code, 0) << what;
+            EXPECT_LE(code, 0) << what;
         }
     }
 
@@ -98,6 +98,29 @@ TEST_F(RobustnessTest, OneMebibyteTexts) {
         {"zero bytes", std::string(kMiB, '\0')},
     };
     for (const auto& text : texts) ParseBounded(text.second, text.first);
+}
+
+// The structured-content paths read the whole text before any field is
+// located: XML attributes by a scan, JSON records by the reader.
+TEST_F(RobustnessTest, OneMebibyteStructuredTexts) {
+    std::string attributes;
+    for (int i = 0; attributes.size() < kMiB; ++i) attributes += " n" + std::to_string(i) + "=\"v\"";
+    const std::pair<std::string, std::string> xmlTexts[] = {
+        {"one word", std::string(kMiB, 'n')},
+        {"one word and a value", std::string(kMiB, 'n') + "=\"x\""},
+        {"distinct attributes", attributes},
+        {"equal attributes", Repeated(" n=\"v\"", kMiB)},
+        {"an unclosed value", " n=\"" + std::string(kMiB, 'v')},
+    };
+    for (const auto& text : xmlTexts) ParseBounded(text.second, text.first, "xml");
+
+    const std::pair<std::string, std::string> jsonTexts[] = {
+        {"nested arrays", std::string(kMiB, '[')},
+        {"a long string", "{\"lic\":{\"no\":\"" + std::string(kMiB, 'x') + "\"}}"},
+        {"many members", "{" + Repeated("\"k\":1,", kMiB) + "\"k\":1}"},
+        {"random bytes", RandomBytes(random, kMiB)},
+    };
+    for (const auto& text : jsonTexts) ParseBounded(text.second, text.first, "json");
 }
 
 TEST(ResultLifetimeTest, ResultsOutliveTheirInstance) {

@@ -1,12 +1,14 @@
 #include "parser/engine/template_run.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/text_utils.h"
 #include "parser/spec/json_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace korvanto {
 namespace sft {
@@ -135,6 +137,30 @@ TEST(XmlAttributeTest, AttributesWithTheirPositions) {
         EXPECT_EQ(attribute.name, expected[i].name) << i;
         EXPECT_EQ(attribute.value, expected[i].value) << i;
         EXPECT_EQ(attribute.rawValue, expected[i].value) << i;
+    }
+}
+
+// The attribute scan must find exactly what the attribute pattern finds.
+TEST(XmlAttributeTest, ScanAgreesWithThePattern) {
+    // Few letters make equal attribute texts, and texts inside others,
+    // frequent.
+    const std::string alphabets[] = {"ab_9= \"<>", "ab=\" ", "a=\""};
+    std::mt19937 random(7);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string& alphabet = alphabets[round % 3];
+        std::string text(random() % 40, ' ');
+        for (char& byte : text) byte = alphabet[random() % alphabet.size()];
+        CCodeTemplate spec;
+        ReadXmlAttributes(spec, text);
+        const std::vector<std::string> matches = RegexSearchAll(text, "[\\w]+?=\"[\\s\\S]*?\"");
+        ASSERT_EQ(spec.xmlAttributes.size(), matches.size()) << text;
+        for (size_t i = 0; i < matches.size(); ++i) {
+            const XmlAttribute& attribute = spec.xmlAttributes[i];
+            EXPECT_EQ(attribute.name + "=\"" + attribute.value + "\"", matches[i]) << text;
+            const size_t first = text.find(matches[i]);
+            const bool blankBefore = first > 0 && text[first - 1] == ' ';
+            EXPECT_EQ(attribute.start, static_cast<int>(blankBefore ? first - 1 : first)) << text;
+        }
     }
 }
 
