@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ namespace sfte2e {
 
 using korvanto::sft::CParsedResultItem;
 using korvanto::sft::CSifteron;
+
+// Mapping and validation statuses of a field.
+constexpr int kNone = 0;
+constexpr int kSucceeded = 1;
+constexpr int kFailed = 2;
 
 struct ItemRelease {
     void operator()(CParsedResultItem* item) const { item->Release(); }
@@ -51,6 +57,17 @@ inline Result Parse(CSifteron& instance, const std::string& text, const char* ta
     *code = 1;
     return Result(instance.Parse(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
                                  task, code));
+}
+
+// Each text gives no result and the code.
+inline void ExpectNoResult(CSifteron& instance, std::initializer_list<std::string> texts, const char* task,
+                           int expectedCode) {
+    for (const std::string& text : texts) {
+        int code = 1;
+        Result result = Parse(instance, text, task, &code);
+        EXPECT_FALSE(result) << text;
+        EXPECT_EQ(code, expectedCode) << text;
+    }
 }
 
 }  // namespace sfte2e

@@ -9,9 +9,6 @@
 namespace sfte2e {
 namespace {
 
-constexpr int kNone = 0;
-constexpr int kSucceeded = 1;
-constexpr int kFailed = 2;
 constexpr int kPreProcessFailed = -90005;
 
 const std::string kLine1 = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
@@ -125,20 +122,14 @@ TEST_F(MrzTest, AWrongCharacterFailsTheFieldsThatCoverIt) {
 }
 
 TEST_F(MrzTest, TextsThatAreNoTd3ZoneGiveNoResult) {
-    const std::string texts[] = {
+    ExpectNoResult(*instance, {
         "hello world",
         kLine1,                                 // one line only
         kLine2 + "\n" + kLine1,                 // lines swapped
         "p<utoeriksson<<anna<maria<<<<<<<<<<<<<<<<<<<\nl898902c36uto7408122f1204159ze184226b<<<<<10",
         kLine1.substr(0, 43) + "\n" + kLine2,   // line 1 one character short
         "I<UTOD231458907<<<<<<<<<<<<<<<" "7408122F1204159UTO<<<<<<<<<<<6" "ERIKSSON<<ANNA<MARIA<<<<<<<<<<",  // TD1
-    };
-    for (const std::string& text : texts) {
-        int code = 1;
-        Result result = Parse(*instance, text, "mrz", &code);
-        EXPECT_FALSE(result) << text;
-        EXPECT_EQ(code, kPreProcessFailed) << text;
-    }
+    }, "mrz", kPreProcessFailed);
 }
 
 TEST(MrzRecordTest, ExportedFunctionsReadTheFieldsOfAParse) {

@@ -9,9 +9,6 @@
 namespace sfte2e {
 namespace {
 
-constexpr int kNone = 0;
-constexpr int kSucceeded = 1;
-constexpr int kFailed = 2;
 constexpr int kJsonContentInvalid = -10030;
 
 struct Expected {
@@ -70,13 +67,7 @@ TEST_F(StructuredContentTest, JsonRecordWithAnItemArray) {
 }
 
 TEST_F(StructuredContentTest, JsonRecordThatIsNoJsonGivesItsCode) {
-    const std::string texts[] = {R"({"lic": {"no": "D123")", R"(["cat", )", "lic: no"};
-    for (const std::string& text : texts) {
-        int code = 1;
-        Result result = Parse(*instance, text, "json", &code);
-        EXPECT_FALSE(result) << text;
-        EXPECT_EQ(code, kJsonContentInvalid) << text;
-    }
+    ExpectNoResult(*instance, {R"({"lic": {"no": "D123")", R"(["cat", )", "lic: no"}, "json", kJsonContentInvalid);
 }
 
 TEST_F(StructuredContentTest, XmlAttributesByTheirNames) {

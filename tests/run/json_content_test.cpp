@@ -1,6 +1,6 @@
 #include "parser/engine/json_content.h"
 
-#include "parser/spec/json_reader.h"
+#include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,10 @@ namespace korvanto {
 namespace sft {
 namespace {
 
-Json::Value Parse(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(ParseJsonText(text, value)) << text;
-    return value;
-}
+using test_support::ParseJson;
 
 TEST(CollectJsonKeysTest, VisitsFieldsBeforeChildrenAndKeepsTheFirstClaim) {
-    const Json::Value declaration = Parse(R"({
+    const Json::Value declaration = ParseJson(R"({
         "FieldName": "holder",
         "Location": {"Options": [{"JSONKey": "h"}, {"JSONKey": "second"}]},
         "ChildFields": [
@@ -34,7 +30,7 @@ TEST(CollectJsonKeysTest, VisitsFieldsBeforeChildrenAndKeepsTheFirstClaim) {
 
 TEST(CollectJsonKeysTest, OptionsAsAnObjectCountInKeyOrder) {
     const Json::Value declaration =
-        Parse(R"({"FieldName": "f", "Location": {"Options": {"b": {"JSONKey": "second"}, "a": {"JSONKey": "first"}}}})");
+        ParseJson(R"({"FieldName": "f", "Location": {"Options": {"b": {"JSONKey": "second"}, "a": {"JSONKey": "first"}}}})");
     JsonKeyMap keys;
     CollectJsonKeys(keys, declaration);
     EXPECT_EQ(keys, (JsonKeyMap{{"first", "f"}}));
@@ -69,7 +65,7 @@ TEST(RenameJsonKeysTest, RenamesMemberNamesOnly) {
 TEST(FillFromJsonTest, ArrayOfObjectsBecomesNumberedItems) {
     CCodeTemplate spec;
     FieldNode& root = *spec.root;
-    FillFromJson(spec, Parse(R"({"list":[{"x":1},{"x":2}]})"), root);
+    FillFromJson(spec, ParseJson(R"({"list":[{"x":1},{"x":2}]})"), root);
     EXPECT_EQ(root.rawValue, R"({"list":[{"x":1},{"x":2}]})");
     ASSERT_EQ(root.children.size(), 1u);
     const FieldNode& list = *root.children[0];
@@ -90,7 +86,7 @@ TEST(FillFromJsonTest, ScalarsGetTheirTexts) {
     CCodeTemplate spec;
     FieldNode& root = *spec.root;
     FillFromJson(spec,
-                 Parse(R"({"real":1.5,"int":-42,"big":9000000000,"huge":18446744073709551615,)"
+                 ParseJson(R"({"real":1.5,"int":-42,"big":9000000000,"huge":18446744073709551615,)"
                        R"("quoted":"say \"hi\"","null":null,"flag":true,"empty":[],"numbers":[1,{"a":2}],"obj":{}})"),
                  root);
     std::map<std::string, std::string> values;

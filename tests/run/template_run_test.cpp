@@ -2,7 +2,7 @@
 
 #include "parser/engine/field_tree.h"
 #include "parser/engine/text_utils.h"
-#include "parser/spec/json_reader.h"
+#include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,7 @@ namespace korvanto {
 namespace sft {
 namespace {
 
-Json::Value Parse(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(ParseJsonText(text, value)) << text;
-    return value;
-}
+using test_support::ParseJson;
 
 FieldNode* AddField(FieldNode& parent, const std::string& name) {
     FieldNode* child = AppendChild(parent);
@@ -37,7 +33,7 @@ struct TemplateRun {
     explicit TemplateRun(const std::string& text_, const std::string& fields = R"([{"FieldName": "f"}])") : text(text_) {
         spec.input = reinterpret_cast<const unsigned char*>(text.data());
         spec.inputLength = static_cast<int>(text.size());
-        code = spec.Extract(Parse(fields), Json::Value(), message);
+        code = spec.Extract(ParseJson(fields), Json::Value(), message);
     }
     std::string text;
     CCodeTemplate spec;
