@@ -79,6 +79,27 @@ TEST_F(RobustnessTest, RandomBytesAndRandomZones) {
     }
 }
 
+TEST_F(RobustnessTest, RandomStructuredTexts) {
+    // Bytes that JSON records and XML attributes are made of, so that many
+    // texts parse partly or wholly.
+    const std::string jsonAlphabet = "{}[]:,\"lic\"no\"cat\"c\"exp 1.5-e\\u00tru";
+    const std::string xmlAlphabet = "<>/= \"ndobgenderpc1._";
+    for (int i = 0; i < 300; ++i) {
+        ParseBounded(RandomOf(random, jsonAlphabet, random() % 120 + 1), "random JSON-like text", "json");
+        ParseBounded(RandomOf(random, xmlAlphabet, random() % 120 + 1), "random XML-like text", "xml");
+    }
+    // Records that parse, with members and items of every type in the places
+    // the specification reads.
+    const char* const values[] = {"1", "-7", "2.5", "true", "null", "\"s\"", "[]", "{}", "[1,{}]", "[{}]",
+                                  "{\"c\":1}", "[{\"c\":[{\"c\":\"B\"}]}]", "\"a.b\""};
+    for (const char* lic : values) {
+        for (const char* cat : values) {
+            const std::string record = std::string("{\"lic\":") + lic + ",\"cat\":" + cat + ",\"x.y\":" + cat + "}";
+            ParseBounded(record, record, "json");
+        }
+    }
+}
+
 TEST_F(RobustnessTest, EveryTruncationOfTheSpecimen) {
     for (size_t length = 1; length <= kSpecimen.size(); ++length) {
         ParseBounded(kSpecimen.substr(0, length), "first " + std::to_string(length) + " bytes");
