@@ -6,6 +6,8 @@
 
 #include <json/writer.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -45,22 +47,50 @@ std::string FixedSixDecimals(double value) {
     return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-void FillItems(CCodeTemplate& spec, const Json::Value& array, FieldNode& node) {
+void Fill(CCodeTemplate& spec, const Json::Value& value, FieldNode& node, int textDepth);
+
+void FillItems(CCodeTemplate& spec, const Json::Value& array, FieldNode& node, int textDepth) {
     node.isItemArray = true;
     for (Json::ArrayIndex k = 0; k < array.size(); ++k) {
         FieldNode* item = AppendChild(node);
         item->fieldName = node.fieldName + "-" + std::to_string(k + 1);
-        FillFromJson(spec, array[k], *item);
+        Fill(spec, array[k], *item, textDepth - 1);
     }
 }
 
-void FillMembers(CCodeTemplate& spec, const Json::Value& object, FieldNode& node) {
+void FillMembers(CCodeTemplate& spec, const Json::Value& object, FieldNode& node, int textDepth) {
     // Member names come out in byte order.
     for (const std::string& name : object.getMemberNames()) {
         FieldNode* child = AppendChild(node);
         child->fieldName = name;
-        FillFromJson(spec, object[name], *child);
+        Fill(spec, object[name], *child, textDepth - 1);
     }
+}
+
+std::string TextOf(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::intValue:
+            // Beyond the 32-bit range the full decimal value is kept.
+            return std::to_string(value.asLargestInt());
+        case Json::realValue:
+            return FixedSixDecimals(value.asDouble());
+        case Json::stringValue:
+            return value.asString();
+        default:
+            // Arrays, objects, null, booleans and unsigned values.
+            return CompactText(value);
+    }
+}
+
+// Below textDepth the nodes keep their names but no texts.
+void Fill(CCodeTemplate& spec, const Json::Value& value, FieldNode& node, int textDepth) {
+    if (textDepth >= 0) node.rawValue = TextOf(value);
+    if (value.isArray() && !value.empty() && value[0].isObject()) {
+        FillItems(spec, value, node, textDepth);
+    } else if (value.isObject()) {
+        FillMembers(spec, value, node, textDepth);
+    }
+    node.value = node.rawValue;
 }
 
 }  // namespace
@@ -92,30 +122,18 @@ void RenameJsonKeys(const JsonKeyMap& keyMap, std::string& text) {
     }
 }
 
-int FillFromJson(CCodeTemplate& spec, const Json::Value& value, FieldNode& node) {
-    node.rawValue = CompactText(value);
-    switch (value.type()) {
-        case Json::intValue:
-            // Beyond the 32-bit range the full decimal value is kept.
-            node.rawValue = std::to_string(value.asLargestInt());
-            break;
-        case Json::realValue:
-            node.rawValue = FixedSixDecimals(value.asDouble());
-            break;
-        case Json::stringValue:
-            node.rawValue = value.asString();
-            break;
-        case Json::arrayValue:
-            if (!value.empty() && value[0].isObject()) FillItems(spec, value, node);
-            break;
-        case Json::objectValue:
-            FillMembers(spec, value, node);
-            break;
-        default:
-            break;  // null, booleans and unsigned values keep the compact text
-    }
-    node.value = node.rawValue;
+int FillFromJson(CCodeTemplate& spec, const Json::Value& value, FieldNode& node, int textDepth) {
+    Fill(spec, value, node, textDepth);
     return 0;
+}
+
+int DeclarationDepth(const Json::Value& declarations) {
+    int depth = 0;
+    for (const Json::Value* declaration : ElementsOf(declarations)) {
+        const Json::Value* children = FindMember(*declaration, "ChildFields");
+        depth = std::max(depth, 1 + (children ? DeclarationDepth(*children) : 0));
+    }
+    return depth;
 }
 
 }  // namespace sft

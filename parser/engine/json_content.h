@@ -7,6 +7,7 @@
 
 #include <json/value.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -23,8 +24,11 @@ void CollectJsonKeys(JsonKeyMap& keyMap, const Json::Value& declaration);
 // later pair also renames what an earlier one produced.
 void RenameJsonKeys(const JsonKeyMap& keyMap, std::string& text);
 // Fills node (and new children for arrays of objects and objects) from value;
-// always 0.
-int FillFromJson(CCodeTemplate& spec, const Json::Value& value, FieldNode& node);
+// always 0. Nodes more than textDepth levels below node get no texts.
+int FillFromJson(CCodeTemplate& spec, const Json::Value& value, FieldNode& node, int textDepth = INT_MAX);
+// How many levels of "ChildFields" the declarations nest (1 for fields
+// without children, 0 for none).
+int DeclarationDepth(const Json::Value& declarations);
 
 }  // namespace sft
 }  // namespace korvanto

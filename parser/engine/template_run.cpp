@@ -188,7 +188,13 @@ int ReadJsonContent(CCodeTemplate& spec, const Json::Value& fields) {
     RenameJsonKeys(keyMap, text);
     Json::Value document;
     if (!ParseJsonText(text, document)) return kJsonContentInvalid;
-    return FillFromJson(spec, document, *spec.root);
+    // The declarations reach at most two levels of content per level of
+    // "ChildFields" (an item array adds its items), so the texts of deeper
+    // members are never read: they are removed as undeclared before any
+    // field is located. Leaving them out keeps a deeply nested record from
+    // costing its size once per level.
+    const int readDepth = 2 * DeclarationDepth(fields) + 1;
+    return FillFromJson(spec, document, *spec.root, readDepth);
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ TEST_F(RobustnessTest, OneMebibyteStructuredTexts) {
         {"nested arrays", std::string(kMiB, '[')},
         {"a long string", "{\"lic\":{\"no\":\"" + std::string(kMiB, 'x') + "\"}}"},
         {"many members", "{" + Repeated("\"k\":1,", kMiB) + "\"k\":1}"},
+        // Each level's text holds the long string: kept for every level, the
+        // texts would take the string's size 900 times.
+        {"deep nesting around a long string",
+         Repeated("{\"lic\":", 900 * 7) + "\"" + std::string(kMiB, 'x') + "\"" + std::string(900, '}')},
         {"random bytes", RandomBytes(random, kMiB)},
     };
     for (const auto& text : jsonTexts) ParseBounded(text.second, text.first, "json");

@@ -115,6 +115,39 @@ TEST(FillFromJsonTest, ScalarsGetTheirTexts) {
     EXPECT_EQ(root.children.front()->fieldName, "big");
 }
 
+TEST(FillFromJsonTest, NodesBelowTheTextDepthKeepOnlyTheirNames) {
+    CCodeTemplate spec;
+    FieldNode& root = *spec.root;
+    FillFromJson(spec, ParseJson(R"({"a":{"b":{"c.d":[{"e":1}]}}})"), root, 1);
+    EXPECT_EQ(root.rawValue, R"({"a":{"b":{"c.d":[{"e":1}]}}})");
+    const FieldNode& a = *root.children.at(0);
+    EXPECT_EQ(a.value, R"({"b":{"c.d":[{"e":1}]}})");
+    const FieldNode& b = *a.children.at(0);
+    const FieldNode& cd = *b.children.at(0);
+    EXPECT_EQ(cd.fieldName, "c.d");  // still there for the reference check
+    EXPECT_TRUE(cd.isItemArray);
+    EXPECT_EQ(cd.children.at(0)->children.at(0)->fieldName, "e");
+    for (const FieldNode* node : {&b, &cd, static_cast<const FieldNode*>(cd.children.at(0).get())}) {
+        EXPECT_EQ(node->rawValue, "") << node->fieldName;
+        EXPECT_EQ(node->value, "") << node->fieldName;
+    }
+}
+
+TEST(DeclarationDepthTest, LevelsOfChildFields) {
+    struct Case {
+        const char* declarations;
+        int depth;
+    };
+    const Case cases[] = {
+        {"[]", 0},
+        {R"([{"FieldName": "a"}])", 1},
+        {R"([{"FieldName": "a"}, {"FieldName": "b", "ChildFields": [{"FieldName": "c"}]}])", 2},
+        {R"({"x": {"FieldName": "a", "ChildFields": {"y": {"FieldName": "b", "ChildFields": [{}]}}}})", 3},
+        {R"([{"FieldName": "a", "ChildFields": 5}])", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeclarationDepth(ParseJson(c.declarations)), c.depth) << c.declarations;
+}
+
 }  // namespace
 }  // namespace sft
 }  // namespace korvanto
