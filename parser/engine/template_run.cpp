@@ -13,6 +13,7 @@
 #include "parser/spec/json_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -242,9 +243,13 @@ int CheckFieldReferences(CCodeTemplate& spec, FieldNode& node) {
 }
 
 void DeleteUndeclaredChildren(CCodeTemplate& spec, FieldNode& node) {
-    for (size_t i = node.children.size(); i-- > 0;) {
-        if (!node.children[i]->isDeclared) DeleteChild(node, i);
-    }
+    // One pass for any number of undeclared members; the list is whole again
+    // before the undeclared subtrees die.
+    std::vector<std::unique_ptr<FieldNode>> declared;
+    std::vector<std::unique_ptr<FieldNode>> undeclared;
+    for (auto& child : node.children) (child->isDeclared ? declared : undeclared).push_back(std::move(child));
+    node.children = std::move(declared);
+    undeclared.clear();
     for (const auto& child : node.children) DeleteUndeclaredChildren(spec, *child);
 }
 

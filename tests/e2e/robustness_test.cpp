@@ -41,6 +41,13 @@ std::string Repeated(const std::string& unit, size_t length) {
     return text;
 }
 
+// An object's opening followed by distinct members up to about length bytes.
+std::string ManyMembers(const std::string& opening, size_t length) {
+    std::string text = opening;
+    for (int i = 0; text.size() < length; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    return text;
+}
+
 class RobustnessTest : public ::testing::Test {
 protected:
     // Parses and checks the bound; a result, when there is one, must be
@@ -139,6 +146,7 @@ TEST_F(RobustnessTest, OneMebibyteStructuredTexts) {
         {"nested arrays", std::string(kMiB, '[')},
         {"a long string", "{\"lic\":{\"no\":\"" + std::string(kMiB, 'x') + "\"}}"},
         {"many members", "{" + Repeated("\"k\":1,", kMiB) + "\"k\":1}"},
+        {"many members below a field without children", ManyMembers("{\"lic\":{\"no\":{", kMiB) + "}}}"},
         // Each level's text holds the long string: kept for every level, the
         // texts would take the string's size 900 times.
         {"deep nesting around a long string",
