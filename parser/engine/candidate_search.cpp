@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace korvanto {
 namespace sft {
@@ -194,71 +197,101 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     }
 }
 
-size_t IndexIn(const NodeList& list, const FieldNode* node) {
-    return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
-}
+// The children of one pass in pick order. Taking a member out only marks it,
+// so positions keep their order and every look-up is direct: a pass over
+// many children stays linear.
+class PickList {
+public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    explicit PickList(NodeList ordered) : nodes_(std::move(ordered)), taken_(nodes_.size(), false) {
+        for (size_t i = 0; i < nodes_.size(); ++i) index_.emplace(nodes_[i], i);
+        remaining_ = nodes_.size();
+    }
+
+    bool empty() const { return remaining_ == 0; }
+    FieldNode* At(size_t position) const { return nodes_[position]; }
+    // The first member still in the list; it only moves forward.
+    size_t First() const { return front_ = NextFrom(front_); }
+    size_t After(size_t position) const { return NextFrom(position + 1); }
+
+    // Position of a member still in the list, kNone otherwise.
+    size_t PositionOf(const FieldNode* node) const {
+        auto found = index_.find(node);
+        return found == index_.end() || taken_[found->second] ? kNone : found->second;
+    }
+
+    FieldNode* TakeAt(size_t position) {
+        taken_[position] = true;
+        --remaining_;
+        return nodes_[position];
+    }
+
+    // The first member whose premise names x, taken out; null when none does.
+    // Those members are exactly x's dependents.
+    FieldNode* TakeDependentOf(const FieldNode* x) {
+        size_t first = kNone;
+        for (const FieldNode* dependent : x->dependents) {
+            const size_t position = PositionOf(dependent);
+            if (position < first) first = position;
+        }
+        return first == kNone ? nullptr : TakeAt(first);
+    }
+
+private:
+    size_t NextFrom(size_t position) const {
+        while (position < nodes_.size() && taken_[position]) ++position;
+        return position < nodes_.size() ? position : kNone;
+    }
+
+    NodeList nodes_;
+    std::vector<bool> taken_;
+    std::unordered_map<const FieldNode*, size_t> index_;
+    size_t remaining_ = 0;
+    mutable size_t front_ = 0;
+};
 
 // Follows premise references inside the pick list to the field that should
 // be located first. Each member is looked at once at most, so references
 // that run in a circle end at the member where the circle closes.
-FieldNode* TakeFirstPick(NodeList& list) {
-    std::vector<bool> seen(list.size(), false);
-    size_t current = 0;
-    seen[current] = true;
+FieldNode* TakeFirstPick(PickList& list) {
+    std::unordered_set<size_t> seen;
+    size_t current = list.First();
+    seen.insert(current);
     for (;;) {
-        const FieldNode* x = list[current];
+        const FieldNode* x = list.At(current);
         if (x->premiseRefs.empty()) break;
-        size_t next = list.size();
+        size_t next = PickList::kNone;
         bool allLocated = true;
         for (const auto& ref : x->premiseRefs) {
-            const size_t index = IndexIn(list, ref.first);
-            if (index < list.size()) {
-                next = index;
+            const size_t position = list.PositionOf(ref.first);
+            if (position != PickList::kNone) {
+                next = position;
                 break;
             }
             if (!ref.first->isLocated) allLocated = false;
         }
-        if (next == list.size()) {
+        if (next == PickList::kNone) {
             if (allLocated) break;
             // Waits for a field outside the list: try the next member; the
             // last member is picked and stays to be picked again.
-            if (current + 1 == list.size()) return list[current];
-            next = current + 1;
+            next = list.After(current);
+            if (next == PickList::kNone) return list.At(current);
         }
-        if (seen[next]) break;
-        seen[next] = true;
+        if (!seen.insert(next).second) break;
         current = next;
     }
-    FieldNode* pick = list[current];
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(current));
-    return pick;
-}
-
-FieldNode* TakeFront(NodeList& list) {
-    FieldNode* front = list.front();
-    list.erase(list.begin());
-    return front;
-}
-
-// The first member whose premise names x, taken out; null when none does.
-FieldNode* TakeDependentOf(NodeList& list, FieldNode* x) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->premiseRefs.count(x) != 0) {
-            FieldNode* dependent = list[i];
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            return dependent;
-        }
-    }
-    return nullptr;
+    return list.TakeAt(current);
 }
 
 // Locates the children in pick order and returns how many were good (a
 // child can count twice: once found located, once above 40).
 int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
-    NodeList list;
-    for (auto& child : field.children) list.push_back(child.get());
-    std::stable_sort(list.begin(), list.end(),
+    NodeList ordered;
+    for (auto& child : field.children) ordered.push_back(child.get());
+    std::stable_sort(ordered.begin(), ordered.end(),
                      [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });
+    PickList list(std::move(ordered));
 
     FieldNode* pick = TakeFirstPick(list);
     FieldNode* previous = nullptr;
@@ -285,14 +318,14 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
         if (list.empty()) break;
 
         const int total = Total(spec, *pick);
-        FieldNode* dependent = total < kStartTotal ? nullptr : TakeDependentOf(list, pick);
+        FieldNode* dependent = total < kStartTotal ? nullptr : list.TakeDependentOf(pick);
         if (dependent != nullptr) {
             spec.votes.SetTotal(dependent, total > kStartTotal ? kStartTotal : RoundHalfAway(kNextPickShare * total));
             previous = pick;
             pick = dependent;
         } else {
             previous = nullptr;
-            pick = TakeFront(list);
+            pick = list.TakeAt(list.First());
         }
     }
     return good;

@@ -113,12 +113,17 @@ void RenameJsonKeys(const JsonKeyMap& keyMap, std::string& text) {
         const std::string quoted = "\"" + key + "\":";
         // Searching on after each renamed name, rather than from the start,
         // keeps a field name that itself holds the quoted key from renaming
-        // its own output for ever.
-        size_t from = 0;
-        for (size_t at = text.find(quoted, from); at != std::string::npos; at = text.find(quoted, from)) {
-            text.replace(at + 1, key.size(), fieldName);
-            from = at + 1 + fieldName.size();
+        // its own output for ever; building a new text keeps it one pass.
+        std::string renamed;
+        size_t copied = 0;
+        for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, copied)) {
+            renamed.append(text, copied, at + 1 - copied);
+            renamed += fieldName;
+            copied = at + 1 + key.size();
         }
+        if (copied == 0) continue;
+        renamed.append(text, copied, std::string::npos);
+        text.swap(renamed);
     }
 }
 

@@ -23,7 +23,7 @@ TEST(LargeContentTest, LongItemArrayParsesInBoundedTime) {
     auto instance = MakeInstance();
     const auto start = std::chrono::steady_clock::now();
     int code = 1;
-    Result result = Parse(*instance, RecordWithCategories(3000), "json", &code);
+    Result result = Parse(*instance, RecordWithCategories(10000), "json", &code);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(result) << code;
     EXPECT_STREQ(result->GetFieldValue("Licence.Number"), "D123");
