@@ -16,7 +16,7 @@ const std::string resourceKeyPem = kResourceKeyPem;
 std::vector<std::string> loadedTemplateNames;
 std::unique_ptr<CSetting, DefaultSettingDeleter> defaultSetting(new CSetting);
 std::mutex defaultSettingMutex;
-int defaultLoadStatus = 0;
+std::atomic<int> defaultLoadStatus{0};
 
 void DefaultSettingDeleter::operator()(CSetting* setting) const {
     if (!setting) return;

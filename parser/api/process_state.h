@@ -3,6 +3,7 @@
 
 #include "parser/settings/setting.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,8 @@ extern std::vector<std::string> loadedTemplateNames;
 extern std::unique_ptr<CSetting, DefaultSettingDeleter> defaultSetting;
 extern std::mutex defaultSettingMutex;
 // Result of the one-time default load; 0 after any successful settings call.
-extern int defaultLoadStatus;
+// Atomic because instances on different threads may set it at once.
+extern std::atomic<int> defaultLoadStatus;
 
 }  // namespace sft
 }  // namespace korvanto

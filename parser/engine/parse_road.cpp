@@ -31,8 +31,9 @@ CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code
             code = kTaskSettingNotFound;
             return nullptr;
         }
-        if (defaultLoadStatus != 0) {
-            code = defaultLoadStatus;
+        const int status = defaultLoadStatus;
+        if (status != 0) {
+            code = status;
             return nullptr;
         }
         return defaultSetting.get();
