@@ -2,6 +2,7 @@
 
 #include "parser/engine/combination.h"
 #include "parser/engine/field_tree.h"
+#include "parser/engine/number_text.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
@@ -42,14 +43,8 @@ const char kRegExRuleType[] = "RegEx";
 
 using NodeList = std::vector<FieldNode*>;
 
-int Clamp(int64_t value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // Weights and reference counts grow with every pass, without bound.
-void AddSaturating(int& target, int64_t amount) { target = Clamp(static_cast<int64_t>(target) + amount); }
+void AddSaturating(int& target, int64_t amount) { target = ClampToInt(static_cast<int64_t>(target) + amount); }
 
 // Nearest integer, halves away from zero.
 int RoundHalfAway(double value) {
@@ -79,13 +74,13 @@ int AverageLength(const std::vector<std::string>& texts) {
         sum += static_cast<int64_t>(text.size());
         ++count;
     }
-    return count == 0 ? 0 : Clamp(sum / count);
+    return count == 0 ? 0 : ClampToInt(sum / count);
 }
 
 int SeparatorLength(const LocationOption& option) {
     const int start = AverageLength(option.startSeparator.alternatives);
     const int end = AverageLength(option.endSeparator.alternatives);
-    if (start > 0 && end > 0) return Clamp((static_cast<int64_t>(start) + end) / 2);
+    if (start > 0 && end > 0) return ClampToInt((static_cast<int64_t>(start) + end) / 2);
     return start > 0 ? start : end;
 }
 
@@ -176,7 +171,7 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     }
     int64_t sum = 0;
     for (int length : lengths) sum += length;
-    const int average = lengths.empty() ? 0 : Clamp(sum / static_cast<int64_t>(lengths.size()));
+    const int average = lengths.empty() ? 0 : ClampToInt(sum / static_cast<int64_t>(lengths.size()));
     for (auto& child : field.children) {
         const auto& options = child->location.options;
         const bool longSeparator = std::any_of(options.begin(), options.end(), [average](const LocationOption& o) {
@@ -192,7 +187,7 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
         NodeList visited;
         const std::vector<std::pair<FieldNode*, int>> refs(child->premiseRefs.begin(), child->premiseRefs.end());
         for (const auto& ref : refs) {
-            PropagateWeight(spec, *ref.first, Clamp(2 * static_cast<int64_t>(ref.second)), visited);
+            PropagateWeight(spec, *ref.first, ClampToInt(2 * static_cast<int64_t>(ref.second)), visited);
         }
     }
 }
@@ -457,7 +452,7 @@ int PropagateWeight(CCodeTemplate& spec, FieldNode& field, int w, std::vector<Fi
     if (Contains(visited, &field)) return 0;
     AddSaturating(field.weight, static_cast<int64_t>(w) + 1);
     visited.push_back(&field);
-    const int next = Clamp(static_cast<int64_t>(w) + 2);
+    const int next = ClampToInt(static_cast<int64_t>(w) + 2);
     for (FieldNode* named : NamedFields(field)) PropagateWeight(spec, *named, next, visited);
     return 0;
 }

@@ -22,8 +22,6 @@ constexpr int kGoodWinnerParentVotes = 5;
 constexpr int kFalsePremisePenalty = 30;
 constexpr int kReferenceVotes = 10;
 
-const char kRootName[] = "fullCodeString";
-
 bool Contains(const std::vector<FieldNode*>& list, const FieldNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
@@ -36,7 +34,7 @@ const std::string& ParentText(const FieldNode& field) {
 // Locates every option the same way and counts the texts they return.
 std::map<std::string, int> LocateAndCount(CCodeTemplate& spec, FieldNode& field) {
     std::map<std::string, int> counts;
-    const bool searchesOwnText = field.fieldName == kRootName;
+    const bool searchesOwnText = field.fieldName == kRootFieldName;
     for (size_t i = 0; i < field.location.options.size(); ++i) {
         std::string text = searchesOwnText ? field.rawValue : ParentText(field);
         ++counts[LocateOption(spec, field, static_cast<int>(i), text)];

@@ -1,6 +1,7 @@
 #include "parser/engine/json_access.h"
 
-#include <climits>
+#include "parser/engine/number_text.h"
+
 
 namespace korvanto {
 namespace sft {
@@ -29,9 +30,7 @@ bool ReadInt(const Json::Value& value, const char* key, int& out) {
     const Json::Value* member = FindMember(value, key);
     int64_t number = 0;
     if (member == nullptr || !IntegralValue(*member, number)) return false;
-    if (number > INT_MAX) number = INT_MAX;
-    if (number < INT_MIN) number = INT_MIN;
-    out = static_cast<int>(number);
+    out = ClampToInt(number);
     return true;
 }
 

@@ -16,7 +16,6 @@ constexpr int kDoubtPenalty = 10;
 // Ranks the empty stand-in of a side without a fitting occurrence above
 // nearly every pairing candidate, so such an option yields no text.
 constexpr int kFailedSidePriority = 100;
-const char kRootName[] = "fullCodeString";
 const char kNoOffsetPrefix[] = "(SFT_NO_OFFSET_STRING:";
 
 void AppendEmpty(LocationOption& option, int priority = 0) {
@@ -109,7 +108,7 @@ bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetRefer
                  Slot& slot) {
     slot.resolved = true;
     const std::string& name = reference.referenceField;
-    if (name == kRootName) {
+    if (name == kRootFieldName) {
         text = root.rawValue;
         slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text.size()));
         return true;

@@ -1,5 +1,7 @@
 #include "parser/engine/number_text.h"
 
+#include <climits>
+
 #include <cctype>
 
 namespace korvanto {
@@ -17,6 +19,12 @@ int64_t LeadingInteger(const std::string& text) {
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+int ClampToInt(int64_t value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 }  // namespace sft

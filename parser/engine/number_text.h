@@ -12,5 +12,9 @@ namespace sft {
 // other byte; 0 when there are none. Clamped to the int64 range.
 int64_t LeadingInteger(const std::string& text);
 
+// The int nearest to value: totals, weights and positions saturate at the
+// int range instead of overflowing.
+int ClampToInt(int64_t value);
+
 }  // namespace sft
 }  // namespace korvanto

@@ -22,7 +22,7 @@ CCodeTemplate::~CCodeTemplate() {
 
 void CCodeTemplate::BuildRoot() {
     root = std::make_unique<FieldNode>(this);
-    root->fieldName = "fullCodeString";
+    root->fieldName = kRootFieldName;
 }
 
 }  // namespace sft

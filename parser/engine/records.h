@@ -23,6 +23,9 @@
 namespace korvanto {
 namespace sft {
 
+// Name of every field tree's root, which holds the whole pre-processed text.
+inline constexpr char kRootFieldName[] = "fullCodeString";
+
 class CCodeTemplate;
 class FieldNode;
 

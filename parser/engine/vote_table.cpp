@@ -1,23 +1,13 @@
 #include "parser/engine/vote_table.h"
 
+#include "parser/engine/number_text.h"
 #include "parser/engine/records.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace korvanto {
 namespace sft {
-
-namespace {
-
-int Saturate(int64_t value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-}  // namespace
 
 int VoteEntry::SavedTotal(int number) const {
     auto after = std::upper_bound(history.begin(), history.end(), number,
@@ -49,12 +39,12 @@ void OptionVoteTable::Reset(const FieldNode* node) {
 
 void OptionVoteTable::Add(const FieldNode* node, int amount) {
     VoteEntry& entry = EntryOf(node);
-    Write(node, entry, Saturate(static_cast<int64_t>(entry.total) + amount));
+    Write(node, entry, ClampToInt(static_cast<int64_t>(entry.total) + amount));
 }
 
 void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
     VoteEntry& entry = EntryOf(node);
-    Write(node, entry, Saturate(static_cast<int64_t>(entry.total) - amount));
+    Write(node, entry, ClampToInt(static_cast<int64_t>(entry.total) - amount));
 }
 
 int OptionVoteTable::GetTotal(const FieldNode* node) { return EntryOf(node).total; }
