@@ -1,5 +1,7 @@
 #include "parser/engine/dedicated_registry.h"
 
+#include "parser/engine/dedicated_function_kinds.h"
+
 namespace korvanto {
 namespace sft {
 
@@ -62,20 +64,32 @@ DedicatedLibraryRegistry& GetDedicatedLibraryRegistry() {
     return registry;
 }
 
+VerificationFunction FindCheckFunction(const std::string& libraryName, const std::string& functionName) {
+    if (!MayCallAs(DedicatedFunctionKind::kCheck, libraryName, functionName)) return nullptr;
+    return reinterpret_cast<VerificationFunction>(
+        GetDedicatedLibraryRegistry().FindFunction(libraryName, functionName.c_str()));
+}
+
+ConversionFunction FindConversionFunction(const std::string& libraryName, const std::string& functionName) {
+    if (!MayCallAs(DedicatedFunctionKind::kConversion, libraryName, functionName)) return nullptr;
+    return reinterpret_cast<ConversionFunction>(
+        GetDedicatedLibraryRegistry().FindFunction(libraryName, functionName.c_str()));
+}
+
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
                            const std::string& functionName, std::string& output) {
     char* reply = nullptr;
     int replyLength = 0;
     int result = -1;
-    DedicatedLibraryRegistry& registry = GetDedicatedLibraryRegistry();
-    auto convert = reinterpret_cast<ConversionFunction>(registry.FindFunction(libraryName, functionName.c_str()));
+    const ConversionFunction convert = FindConversionFunction(libraryName, functionName);
     if (!convert) return 0;
     convert(input, inputLength, &reply, &replyLength, &result);
     // A reply outside the contract (negative length, or a length without a
     // buffer) is not copied.
     if (replyLength > 0 && reply) output.assign(reply, static_cast<size_t>(replyLength));
     if (reply) {
-        auto release = reinterpret_cast<FreeStringFunction>(registry.FindFunction(libraryName, kFreeStringExport));
+        auto release = reinterpret_cast<FreeStringFunction>(
+            GetDedicatedLibraryRegistry().FindFunction(libraryName, kFreeStringExport));
         if (release) release(&reply);
     }
     return result;

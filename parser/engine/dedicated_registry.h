@@ -47,6 +47,12 @@ private:
 
 DedicatedLibraryRegistry& GetDedicatedLibraryRegistry();
 
+// The export as a check or as a conversion; null as well when the function is
+// known to be of another kind, so that it is never called through the wrong
+// shape.
+VerificationFunction FindCheckFunction(const std::string& libraryName, const std::string& functionName);
+ConversionFunction FindConversionFunction(const std::string& libraryName, const std::string& functionName);
+
 // Calls a conversion export; returns its result, or 0 when there was nothing
 // to call. output receives a copy of a non-empty reply and keeps its content
 // otherwise.

@@ -34,8 +34,7 @@ int CallCheck(const CCodeTemplate& spec, const ValidationRule& rule, const std::
     if (text.size() > static_cast<size_t>(INT_MAX) || check.size() > static_cast<size_t>(INT_MAX)) {
         return kStatusFailed;
     }
-    auto function = reinterpret_cast<VerificationFunction>(
-        GetDedicatedLibraryRegistry().FindFunction(spec.dedicatedLibrary, rule.functionName.c_str()));
+    const VerificationFunction function = FindCheckFunction(spec.dedicatedLibrary, rule.functionName);
     if (function == nullptr) return kStatusFailed;
     int result = -1;
     function(text.data(), static_cast<int>(text.size()), check.data(), static_cast<int>(check.size()), &result);
