@@ -17,6 +17,8 @@ TEST(JunkTest, TextsOfNoShippedTypeGiveNoResult) {
     const Case cases[] = {
         {"a greeting", "hello world"},
         {"a run of digits", std::string(60, '7')},
+        // As long as a VIN, and its check digit even holds.
+        {"a run of digits as long as a VIN", std::string(17, '7')},
         {"filler only", std::string(88, '<')},
         {"bytes of every value", [] {
              std::string bytes;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -50,6 +51,31 @@ inline Result ParseDefault(void* handle, const std::string& text, int* code) {
     Result result(item ? dynamic_cast<CParsedResultItem*>(item) : nullptr);
     if (item && !result) item->release();
     return result;
+}
+
+// One field of a result as a test expects it.
+struct ExpectedField {
+    const char* path;
+    const char* value;     // null: the field has no value
+    const char* rawValue;  // null: as the value
+    int validation;
+    int mapping;
+};
+
+inline void ExpectFields(const CParsedResultItem& result, std::initializer_list<ExpectedField> fields,
+                         const std::string& context = "") {
+    for (const ExpectedField& f : fields) {
+        const char* value = result.GetFieldValue(f.path);
+        if (!f.value) {
+            EXPECT_EQ(value, nullptr) << context << f.path;
+            continue;
+        }
+        ASSERT_NE(value, nullptr) << context << f.path;
+        EXPECT_STREQ(value, f.value) << context << f.path;
+        EXPECT_STREQ(result.GetFieldRawValue(f.path), f.rawValue ? f.rawValue : f.value) << context << f.path;
+        EXPECT_EQ(result.GetFieldValidationStatus(f.path), f.validation) << context << f.path;
+        EXPECT_EQ(result.GetFieldMappingStatus(f.path), f.mapping) << context << f.path;
+    }
 }
 
 }  // namespace sftshipped
