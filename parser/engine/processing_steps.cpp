@@ -3,6 +3,7 @@
 #include "parser/engine/dedicated_registry.h"
 #include "parser/engine/json_access.h"
 #include "parser/engine/number_text.h"
+#include "parser/engine/processing_steps_replace_all.h"
 #include "parser/engine/text_utils.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ namespace sft {
 namespace {
 
 constexpr int kPreProcessFailed = -90005;
-
-// "ReplaceAll" re-scans what its replacements produce, so a replacement that
-// contains the search text would grow the text without end. Replacing stops
-// once the text would grow by more than this many bytes, or after more
-// replacements than the text's length plus this bound.
-constexpr size_t kReplaceAllGrowthLimit = 64 * 1024;
 
 std::string Substring(const std::string& w, const std::vector<std::string>& args) {
     const int64_t length = static_cast<int64_t>(w.size());
@@ -53,39 +48,11 @@ std::string ReplaceFirst(const std::string& w, const std::string& search, const 
     return out;
 }
 
-// Replaces the first occurrence again and again until none is left. An
-// occurrence can only appear where the last replacement ends it, so the text
-// is read once, left to right: bytes move to the finished part, and when it
-// ends with the search text that text is taken off and the replacement is
-// put back in front of the unread bytes to be read again.
-std::string ReplaceAll(const std::string& w, const std::string& search, const std::string& replacement) {
-    const std::string insert = ReplacementText(replacement);
-    std::string done;
-    done.reserve(w.size());
-    std::string unread(w.rbegin(), w.rend());  // read from its back
-    const size_t maxReplacements = w.size() + kReplaceAllGrowthLimit;
-    size_t replacements = 0;
-    while (!unread.empty()) {
-        done.push_back(unread.back());
-        unread.pop_back();
-        if (done.size() < search.size() ||
-            done.compare(done.size() - search.size(), search.size(), search) != 0) {
-            continue;
-        }
-        const size_t grownTo = done.size() - search.size() + insert.size() + unread.size();
-        if (replacements == maxReplacements || grownTo > w.size() + kReplaceAllGrowthLimit) break;
-        ++replacements;
-        done.resize(done.size() - search.size());
-        unread.append(insert.rbegin(), insert.rend());
-    }
-    done.append(unread.rbegin(), unread.rend());
-    return done;
-}
-
 std::string Replace(const std::string& w, const std::vector<std::string>& args, bool all) {
     if (args.size() < 2 || args[0].empty()) return "";
     if (args[0] == args[1]) return w;
-    return all ? ReplaceAll(w, args[0], args[1]) : ReplaceFirst(w, args[0], args[1]);
+    if (!all) return ReplaceFirst(w, args[0], args[1]);
+    return ReplaceAllWithin(w, args[0], ReplacementText(args[1]), ReplaceAllBudget(w.size()));
 }
 
 std::string Trim(const std::string& w, const std::vector<std::string>& args) {

@@ -1,4 +1,5 @@
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/processing_steps_replace_all.h"
 
 #include "tests/engine/probe_library.h"
 
@@ -127,19 +128,103 @@ TEST(ApplyProcessingStepTest, StepWithoutArgumentsChangesNothing) {
     }
 }
 
-TEST(ApplyProcessingStepTest, ReplaceAllThatRegrowsItsSearchTextEnds) {
-    const std::string text(1000, 'a');
-    const std::string result = Apply(R"({"ReplaceAll": ["a", "aa"]})", text);
-    EXPECT_GT(result.size(), text.size());
-    EXPECT_LE(result.size(), text.size() + 64 * 1024);
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
 }
 
-TEST(ApplyProcessingStepTest, ReplaceAllOnLongTextIsLinear) {
-    std::string text;
-    for (int i = 0; i < 200000; ++i) text += "x   ";
-    std::string expected;
-    for (int i = 0; i < 200000; ++i) expected += "x ";
-    EXPECT_EQ(Apply(R"({"ReplaceAll": ["  ", " "]})", text), expected);
+ProcessingStep ReplaceAllStep(const std::string& search, const std::string& replacement) {
+    ProcessingStep step;
+    step.type = PST_REPLACE_ALL;
+    step.args = {search, replacement};
+    return step;
+}
+
+// Rewrites that end, however many steps they take, give the whole result.
+TEST(ReplaceAllTest, RewritesThatEndAreExact) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* search;
+        const char* replacement;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"each byte doubled", std::string(70000, 'a'), "a", "bb", std::string(140000, 'b')},
+        {"line ends to markup", Repeat("line\n", 20000), "\n", "<br/>\t", Repeat("line<br/>\t", 20000)},
+        {"one pair swapped per step", std::string(300, 'a') + std::string(300, 'b'), "ab", "ba",
+         std::string(300, 'b') + std::string(300, 'a')},  // 90,000 steps
+        {"runs collapsed", Repeat("x   ", 200000), "  ", " ", Repeat("x ", 200000)},
+        {"all removed", Repeat("ab", 1000) + "c", "ab", "", "c"},
+        {"removals that join", std::string(5000, 'a') + std::string(5000, 'b'), "ab", "", ""},
+    };
+    CCodeTemplate spec;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyProcessingStep(spec, c.text, ReplaceAllStep(c.search, c.replacement)), c.expected) << c.name;
+    }
+}
+
+// A replacement that holds its search text recreates it on every step: the
+// rewrite can never end, and the text stays as it was.
+TEST(ReplaceAllTest, RewritesThatCannotEndLeaveTheText) {
+    CCodeTemplate spec;
+    EXPECT_EQ(ApplyProcessingStep(spec, "a\nb\n", ReplaceAllStep("\n", "\r\n")), "a\nb\n");
+    EXPECT_EQ(ApplyProcessingStep(spec, std::string(1000, 'a'), ReplaceAllStep("a", "aa")), std::string(1000, 'a'));
+}
+
+// The step that would cross the budget is not taken.
+TEST(ReplaceAllTest, RewritesBeyondTheBudgetStopBeforeTheCrossingStep) {
+    CCodeTemplate spec;
+    EXPECT_EQ(ReplaceAllBudget(4), 64u + (1u << 20));
+    // Each step writes 300 KiB: the fourth would pass 1 MiB + 64 bytes.
+    const std::string wide(300 * 1024, 'b');
+    EXPECT_EQ(ApplyProcessingStep(spec, "aaaa", ReplaceAllStep("a", wide)), wide + wide + wide + "a");
+    // Every "a" doubles the "b"s behind it: the text would reach 2^30 bytes.
+    const std::string text = std::string(30, 'a') + "b";
+    const std::string cut = ApplyProcessingStep(spec, text, ReplaceAllStep("ab", "bba"));
+    EXPECT_LE(cut.size(), ReplaceAllBudget(text.size()));
+    EXPECT_NE(cut.find("ab"), std::string::npos);
+}
+
+// The rewrite as written: find the first occurrence, replace it, start again,
+// with the budget counted the same way.
+std::string ReplaceAllByDefinition(std::string text, const std::string& search, const std::string& replacement,
+                                   size_t budget) {
+    if (replacement.find(search) != std::string::npos) return text;
+    size_t written = 0;
+    for (size_t at = text.find(search); at != std::string::npos; at = text.find(search)) {
+        const size_t sizeAfter = text.size() - search.size() + replacement.size();
+        if (sizeAfter > budget || written + replacement.size() > budget) break;
+        written += replacement.size();
+        text.replace(at, search.size(), replacement);
+    }
+    return text;
+}
+
+// Every text of up to 8 bytes over "ab", every search text of up to 3 and
+// replacement of up to 4 bytes, with budgets that cut some rewrites.
+TEST(ReplaceAllTest, MatchesTheDefinitionOnEverySmallCase) {
+    std::vector<std::string> words = {""};
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].size() == 8) continue;
+        words.push_back(words[i] + "a");
+        words.push_back(words[i] + "b");
+    }
+    for (const std::string& search : words) {
+        if (search.empty() || search.size() > 3) continue;
+        for (const std::string& replacement : words) {
+            if (replacement.size() > 4) continue;
+            for (const std::string& text : words) {
+                for (size_t budget : {size_t{9}, size_t{40}}) {
+                    ASSERT_EQ(ReplaceAllWithin(text, search, replacement, budget),
+                              ReplaceAllByDefinition(text, search, replacement, budget))
+                        << "'" << search << "' -> '" << replacement << "' on '" << text << "' within " << budget;
+                }
+            }
+        }
+    }
 }
 
 TEST(ApplyProcessingStepTest, FunctionStepCallsTheConversion) {
