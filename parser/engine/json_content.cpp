@@ -32,11 +32,14 @@ std::string FirstOptionJsonKey(const Json::Value& declaration) {
     return elements.empty() ? std::string() : StringMember(*elements.front(), "JSONKey");
 }
 
+// The compact form without blanks or a final line feed. Text from 0x80 up is
+// written as it is: a sealed record signs its canonical JSON text, which
+// keeps UTF-8 unescaped, and no stray byte is lost.
 std::string CompactText(const Json::Value& value) {
-    Json::FastWriter writer;
-    std::string text = writer.write(value);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
 }
 
 std::string FixedSixDecimals(double value) {

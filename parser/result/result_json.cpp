@@ -1,5 +1,7 @@
 #include "parser/result/result_json.h"
 
+#include "common/json_text.h"
+
 #include "parser/engine/validation.h"
 #include "parser/result/parsed_result_inner.h"
 
@@ -100,7 +102,9 @@ std::string BuildResultJson(const CParsedResultInner& result) {
         AddExtraInfo(root->extraInfo, document);
     }
     document["CodeType"] = result.CodeTypeText();
-    return document.toStyledString();
+    // jsoncpp's styled form, as toStyledString prints it, without losing the
+    // bytes after a stray UTF-8 lead byte.
+    return WriteJsonKeepingBytes(Json::StreamWriterBuilder(), document) + '\n';
 }
 
 }  // namespace sft

@@ -216,6 +216,41 @@ TEST(ResultJson, TextsAreCopiedWholeWithJsonEscapes) {
     EXPECT_EQ(ParseJson(text)["ResultInfo"][0]["Value"].asString(), std::string("A\0B\"\n", 5));
 }
 
+// Well-formed UTF-8 is escaped as jsoncpp escapes it; a text that is not is
+// written byte for byte, so the bytes after a stray lead byte stay.
+TEST(ResultJson, NoByteOfATextIsLost) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"two-byte UTF-8", "M\xC3\xBCLLER", "M\\u00fcLLER"},
+        {"four-byte UTF-8", "X\xF0\x9F\x98\x80", "X\\ud83d\\ude00"},
+        {"stray lead byte", "SURNAME S\xC4NDERS", "SURNAME S\xC4NDERS"},
+        {"lead byte at the end", "VAN\xE1", "VAN\xE1"},
+        {"continuation byte alone", "A\x80" "B", "A\x80" "B"},
+        {"encoded surrogate", "A\xED\xA0\x80", "A\xED\xA0\x80"},
+        {"overlong form", "A\xC0\xAF", "A\xC0\xAF"},
+    };
+    for (const Case& c : cases) {
+        auto root = MakeRoot("x");
+        Add(*root, "F", c.value);
+        const std::string text = MakeResult(std::move(root))->GetJsonString();
+        EXPECT_NE(text.find("\"Value\" : \"" + c.written + "\""), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(ParseJson(text)["ResultInfo"][0]["Value"].asString(), c.value) << c.name;
+    }
+}
+
+// One text that is not UTF-8 has the whole document written byte for byte.
+TEST(ResultJson, AStrayByteAnywhereKeepsAllTextUnescaped) {
+    auto root = MakeRoot("x");
+    Add(*root, "A", "M\xC3\xBCLLER", 0, 1);
+    Add(*root, "B", "S\xC4NDERS", 1, 2);
+    const std::string text = MakeResult(std::move(root))->GetJsonString();
+    EXPECT_NE(text.find("\"M\xC3\xBCLLER\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"S\xC4NDERS\""), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace sft
 }  // namespace korvanto

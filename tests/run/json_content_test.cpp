@@ -133,6 +133,35 @@ TEST(FillFromJsonTest, NodesBelowTheTextDepthKeepOnlyTheirNames) {
     }
 }
 
+// A sealed record signs its canonical compact text, which keeps UTF-8 as it
+// is; control characters and quotes stay escaped, and no byte is lost.
+TEST(FillFromJsonTest, CompactTextsKeepUtf8AsItIs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string compact;
+    } cases[] = {
+        {"accented name", "Jos\xC3\xA9", "\"Jos\xC3\xA9\""},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        {"stray lead byte", "S\xC4NDERS", "\"S\xC4NDERS\""},
+        {"escapes", std::string("q\"\\\n\x01\0/", 7), R"("q\"\\\n\u0001\u0000/")"},
+    };
+    for (const Case& c : cases) {
+        Json::Value data(Json::objectValue);
+        data["n"] = c.text;
+        data["age"] = 3;
+        Json::Value document(Json::objectValue);
+        document["data"] = data;
+        CCodeTemplate spec;
+        FieldNode& root = *spec.root;
+        FillFromJson(spec, document, root);
+        EXPECT_EQ(root.rawValue, R"({"data":{"age":3,"n":)" + c.compact + "}}") << c.name;
+        const FieldNode& member = *root.children.at(0);
+        EXPECT_EQ(member.rawValue, R"({"age":3,"n":)" + c.compact + "}") << c.name;
+        EXPECT_EQ(member.children.at(1)->value, c.text) << c.name;
+    }
+}
+
 TEST(DeclarationDepthTest, LevelsOfChildFields) {
     struct Case {
         const char* declarations;
