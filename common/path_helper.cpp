@@ -22,11 +22,14 @@ std::string FolderOf(HINSTANCE module) {
     return last ? std::string(name, static_cast<size_t>(last - name) + 1) : std::string();
 }
 
+// A folder opens for reading too, but it is no file.
 bool FileOpens(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    struct stat st;
+    const bool isFolder = fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
     std::fclose(f);
-    return true;
+    return !isFolder;
 }
 
 }  // namespace

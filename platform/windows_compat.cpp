@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 HINSTANCE LoadLibraryExA(const char* path, void*, DWORD) {
@@ -45,6 +49,48 @@ std::string LoadedObjectPath(const char* name) {
     return search.path;
 }
 
+// The file mapped at address as the kernel names it in /proc/self/maps:
+// absolute, with links resolved, and independent of the current folder. The
+// dynamic loader's own record of a module loaded by a relative path (or
+// through a relative search path) is relative and goes stale when the
+// process changes folder. Empty when no file is mapped there.
+std::string MappedFilePath(const void* address) {
+    std::unique_ptr<FILE, int (*)(FILE*)> maps(std::fopen("/proc/self/maps", "r"), std::fclose);
+    if (!maps) return std::string();
+    const auto target = reinterpret_cast<uintptr_t>(address);
+    char* line = nullptr;
+    size_t capacity = 0;
+    std::string path;
+    while (getline(&line, &capacity, maps.get()) > 0) {
+        // start-end perms offset device inode   path
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        int pathAt = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 || pathAt == 0) continue;
+        if (target < start || target >= end) continue;
+        path = line + pathAt;
+        break;
+    }
+    std::free(line);
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        path.resize(path.size() - deleted.size());
+    }
+    return !path.empty() && path.front() == '/' ? path : std::string();
+}
+
+// A module's full path: where its file is mapped, else the loader's record
+// made absolute while that is still possible.
+std::string ModulePath(HINSTANCE module) {
+    struct link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return std::string();
+    std::string path = MappedFilePath(map->l_ld);
+    if (!path.empty()) return path;
+    char resolved[PATH_MAX];
+    return realpath(map->l_name, resolved) ? std::string(resolved) : std::string(map->l_name);
+}
+
 }  // namespace
 
 HINSTANCE GetModuleHandleA(const char* name) {
@@ -67,9 +113,8 @@ DWORD GetModuleFileNameA(HINSTANCE module, char* buf, DWORD size) {
         if (n <= 0) return 0;
         path.assign(resolved, static_cast<size_t>(n));
     } else {
-        struct link_map* map = nullptr;
-        if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return 0;
-        path = map->l_name;
+        path = ModulePath(module);
+        if (path.empty()) return 0;
     }
     const size_t n = path.size() < size - 1 ? path.size() : size - 1;
     std::memcpy(buf, path.data(), n);

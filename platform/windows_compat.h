@@ -31,4 +31,5 @@ HINSTANCE GetModuleHandleA(const char* name);
 
 // The full path of a module (null: the executable) into buf, cut to size - 1
 // bytes and zero-terminated; returns the number of bytes written, 0 on failure.
+// The path is absolute and canonical whatever the current folder is.
 DWORD GetModuleFileNameA(HINSTANCE module, char* buf, DWORD size);

@@ -99,7 +99,9 @@ int LoadNamedSpecification(const std::string& listedName, const FoundFiles& foun
     tpl->resourceFolder = ParentFolder(file->second);
     std::string message;
     const int code = LoadSpecification(*tpl, plain, message);
-    tpl->templateName = name.size() > kResourceExtensionLength
+    // The name less its last 7 characters: a file named just ".sftres" has
+    // the empty name.
+    tpl->templateName = name.size() >= kResourceExtensionLength
                             ? name.substr(0, name.size() - kResourceExtensionLength)
                             : name;
     WriteError(out, message, code);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -82,6 +83,26 @@ TEST(PathHelper, ModuleAndExecutableFolders) {
     EXPECT_TRUE(PathHelper::GetDLLDirectory("SftLoaderProbex64", moduleFolder));
     EXPECT_EQ(moduleFolder, std::string(SFT_BIN_DIR) + "/");
     dlclose(probe);
+}
+
+// The INI file beside a module: a folder of that name does not count.
+TEST(PathHelper, IniPathNamesAFileBesideTheModule) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "ini_probe";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "folder.ini");
+    std::ofstream(folder / "file.ini") << "[x]";
+    std::filesystem::copy_file(std::string(SFT_BIN_DIR) + "/SftLoaderProbex64.so", folder / "SftIniProbex64.so");
+    void* probe = dlopen((folder / "SftIniProbex64.so").c_str(), RTLD_NOW);
+    ASSERT_NE(probe, nullptr) << dlerror();
+    const std::string canonical = std::filesystem::canonical(folder).string() + "/";
+
+    std::string out;
+    EXPECT_TRUE(PathHelper::GetINIPath("file.ini", "SftIniProbex64", out));
+    EXPECT_EQ(out, canonical + "file.ini");
+    EXPECT_FALSE(PathHelper::GetINIPath("folder.ini", "SftIniProbex64", out));
+    EXPECT_EQ(out, std::string(SFT_BIN_DIR) + "/folder.ini");  // the executable's candidate
+    dlclose(probe);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(KVSafeString, CopyMoveAndSelfAssignment) {

@@ -57,11 +57,14 @@ TEST_F(ResourceLoadingTest, LoadsEverySpecificationOfSubfoldersInNameOrder) {
 TEST_F(ResourceLoadingTest, NamesMatchWithAndWithoutTheExtension) {
     PackInto(dir / "Spec.sftres", SimpleSpecification("One"));
     PackInto(dir / "Old.sftres.bak", SimpleSpecification("Backup"));
-    ASSERT_EQ(Load(dir.path(), {"Spec", "Spec.sftres", "Old.sftres.bak"}), 0);
+    PackInto(dir / ".sftres", SimpleSpecification("Bare"));
+    ASSERT_EQ(Load(dir.path(), {"Spec", "Spec.sftres", "Old.sftres.bak", ".sftres"}), 0);
     // The template name drops the last 7 characters, whatever they are.
-    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Spec", "Spec", "Old.sft"}));
+    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Spec", "Spec", "Old.sft", ""}));
     EXPECT_EQ(setting.templates[2]->codeType, "Backup");
-    EXPECT_EQ(setting.codeSpecifications, (std::vector<std::string>{"Spec", "Spec.sftres", "Old.sftres.bak"}));
+    EXPECT_EQ(setting.templates[3]->codeType, "Bare");
+    EXPECT_EQ(setting.codeSpecifications,
+              (std::vector<std::string>{"Spec", "Spec.sftres", "Old.sftres.bak", ".sftres"}));
 }
 
 struct LoadFailure {
