@@ -20,6 +20,7 @@ TEST(JunkTest, TextsOfNoShippedTypeGiveNoResult) {
         // As long as a VIN, and its check digit even holds.
         {"a run of digits as long as a VIN", std::string(17, '7')},
         {"filler only", std::string(88, '<')},
+        {"a licence barcode header without subfiles", "@\n\x1e\rANSI 636000100001"},
         {"bytes of every value", [] {
              std::string bytes;
              for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);

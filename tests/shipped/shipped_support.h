@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sftshipped {
 
@@ -53,6 +53,13 @@ inline Result ParseDefault(void* handle, const std::string& text, int* code) {
     return result;
 }
 
+// The code type the default setting gives the text; empty when no result.
+inline std::string ParsedCodeType(void* handle, const std::string& text) {
+    int code = 1;
+    Result result = ParseDefault(handle, text, &code);
+    return result ? result->GetCodeType() : "";
+}
+
 // One field of a result as a test expects it.
 struct ExpectedField {
     const char* path;
@@ -62,7 +69,7 @@ struct ExpectedField {
     int mapping;
 };
 
-inline void ExpectFields(const CParsedResultItem& result, std::initializer_list<ExpectedField> fields,
+inline void ExpectFields(const CParsedResultItem& result, const std::vector<ExpectedField>& fields,
                          const std::string& context = "") {
     for (const ExpectedField& f : fields) {
         const char* value = result.GetFieldValue(f.path);

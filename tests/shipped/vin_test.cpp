@@ -136,11 +136,7 @@ TEST_F(VinTest, TextsThatAreNoVinGiveNoVin) {
         kVin + "\n" + kVin,
         "12345678901234567",
     };
-    for (const std::string& text : cases) {
-        int code = 1;
-        Result result = ParseDefault(instance.get(), text, &code);
-        EXPECT_FALSE(result && std::string(result->GetCodeType()) == "VIN") << text;
-    }
+    for (const std::string& text : cases) EXPECT_NE(ParsedCodeType(instance.get(), text), "VIN") << text;
 }
 
 }  // namespace
