@@ -145,7 +145,11 @@ TEST_F(HostProgram, OneInputPrintsTheLibrarysJsonAndSeveralAreLabelled) {
     const Outcome several = Sifteron({"-", kSpecimen, "--text", "P<UTO", "--text", tool_test::ReadFile(kSpecimen)},
                                      DamagedSpecimen());
     EXPECT_EQ(several.status, 1);
-    EXPECT_EQ(several.err, "sifteron: --text 1: no specification matched the text (tried: MRZ_TD3, VIN; code -90005)\n");
+    // The list of specifications tried grows with every shipped format.
+    const std::string tried = "sifteron: --text 1: no specification matched the text (tried: ";
+    EXPECT_EQ(several.err.rfind(tried, 0), 0u) << several.err;
+    EXPECT_TRUE(Contains(several.err, "MRZ_TD3")) << several.err;
+    EXPECT_TRUE(Contains(several.err, "; code -90005)\n")) << several.err;
     // One JSON document per input with a result, in input order, each
     // holding the library's result text one level deeper.
     std::vector<std::string> documents;
