@@ -8,14 +8,29 @@
 namespace korvanto {
 namespace sft {
 
-bool ParseJsonText(const std::string& text, Json::Value& root) {
+namespace {
+
+// jsoncpp reports a nesting deeper than it allows by throwing.
+bool Parse(const std::string& text, Json::Value& root, std::string* error) {
+    Json::Reader reader;
     try {
-        Json::Reader reader;
-        return reader.parse(text.data(), text.data() + text.size(), root, true);
-    } catch (const std::exception&) {
+        if (reader.parse(text.data(), text.data() + text.size(), root, true)) return true;
+        if (error) *error = reader.getFormattedErrorMessages();
+    } catch (const std::exception& exception) {
         root = Json::Value();
-        return false;
+        if (error) *error = exception.what();
     }
+    return false;
+}
+
+}  // namespace
+
+bool ParseJsonText(const std::string& text, Json::Value& root) {
+    return Parse(text, root, nullptr);
+}
+
+bool ParseJsonText(const std::string& text, Json::Value& root, std::string& error) {
+    return Parse(text, root, &error);
 }
 
 const Json::Value* FindMember(const Json::Value& object, const char* key) {

@@ -13,6 +13,9 @@ namespace sft {
 // False when the text is not JSON; also when it nests deeper than the
 // reader allows (which jsoncpp reports by throwing).
 bool ParseJsonText(const std::string& text, Json::Value& root);
+// The same, with jsoncpp's message (its line and column first) when the
+// text is not JSON.
+bool ParseJsonText(const std::string& text, Json::Value& root, std::string& error);
 
 // The member of that exact name, or null when there is none or the value is
 // not an object.

@@ -31,11 +31,22 @@ using ItemPtr = std::unique_ptr<CParsedResultItem, ItemRelease>;
 
 enum class Outcome { kResult, kInvalidField, kFailure };
 
+// A resource that does not decrypt was, as a rule, packed with another
+// build's key (or not packed at all).
+void HintAtKey(const std::string& message) {
+    if (message.find("Specification is invalid:") == std::string::npos) return;
+    std::fputs("sifteron: hint: every build tree makes its own resource key, and a library reads only what was\n"
+               "  packed with its own: pack with that build's build/resource_key/private.pem, or build every\n"
+               "  tree with -DSFT_KEY_DIR=FOLDER (FOLDER/private.pem) to share one key\n",
+               stderr);
+}
+
 bool LoadSettings(HostParser& parser, const std::string& path) {
     char message[kMessageBufferSize] = "";
     const int code = parser.InitSettingsFromFile(path.c_str(), message, kMessageBufferSize);
     if (code == 0) return true;
     std::fprintf(stderr, "sifteron: %s: %d %s\n", path.c_str(), code, *message ? message : QX_GetErrorString(code));
+    HintAtKey(message);
     return false;
 }
 
@@ -69,6 +80,7 @@ void ReportNoResult(const HostParser& parser, const Options& options, const Inpu
     }
     std::fprintf(stderr, "sifteron: %s: %d %s%s%s\n", input.label.c_str(), code, QX_GetErrorString(code),
                  message.empty() ? "" : " ", message.c_str());
+    HintAtKey(message);
 }
 
 Outcome ParseOne(HostParser& parser, const Options& options, const Input& input) {
@@ -79,8 +91,8 @@ Outcome ParseOne(HostParser& parser, const Options& options, const Input& input)
     }
     int code = 0;
     const char* task = options.taskName.empty() ? nullptr : options.taskName.c_str();
-    const ItemPtr item(parser.Parse(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                    task, &code));
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+    const ItemPtr item(parser.Parse(text, static_cast<int>(bytes.size()), task, &code));
     if (!item) {
         ReportNoResult(parser, options, input, bytes.empty(), code);
         return Outcome::kFailure;
@@ -113,6 +125,7 @@ int List(const HostParser& parser) {
     std::string message;
     if (!ViewDefaultSetting(setting, message)) {
         std::fprintf(stderr, "sifteron: the default setting does not load: %s\n", message.c_str());
+        HintAtKey(message);
         return kExitFailure;
     }
     PrintSetting(setting, true);

@@ -1,24 +1,17 @@
-// sftres-pack: turns a code specification (JSON text, or any file) into
-// ".sftres" content that the library decrypts with the public resource key.
-//
-//   sftres-pack <private.pem> <input> <output>
-//
-// The input is cut into chunks of at most k - 11 bytes (k: the modulus size),
-// each chunk goes through the RSA private-key operation with PKCS#1 v1.5
-// type-1 padding, and the k-byte blocks are written as Base64 text in lines of
-// 64 characters.
+#include "tools/sftres_pack/resource_packing.h"
+
 #include "common/base64.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
+
+namespace sftres_pack {
 
 namespace {
 
@@ -36,13 +29,6 @@ using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
 constexpr size_t kPaddingOverhead = 11;
 constexpr size_t kLineLength = 64;
-
-bool ReadFile(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 PkeyPtr ReadPrivateKey(const char* path) {
     std::unique_ptr<FILE, FileClose> file(std::fopen(path, "rb"));
@@ -91,36 +77,19 @@ std::string Base64Lines(const std::string& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: sftres-pack <private.pem> <input> <output>\n";
-        return 2;
-    }
-    PkeyPtr key = ReadPrivateKey(argv[1]);
+bool PackResource(const std::string& keyPath, const std::string& plain, std::string& content, std::string& error) {
+    PkeyPtr key = ReadPrivateKey(keyPath.c_str());
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
-        std::cerr << "sftres-pack: cannot read an RSA private key from " << argv[1] << "\n";
-        return 1;
-    }
-    std::string plain;
-    if (!ReadFile(argv[2], plain)) {
-        std::cerr << "sftres-pack: cannot read " << argv[2] << "\n";
-        return 1;
-    }
-    if (plain.size() > 0x10000000u) {
-        std::cerr << "sftres-pack: input too large: " << argv[2] << "\n";
-        return 1;
+        error = "cannot read an RSA private key from " + keyPath;
+        return false;
     }
     std::string blocks;
     if (!EncryptBlocks(key.get(), plain, blocks)) {
-        std::cerr << "sftres-pack: the RSA operation failed\n";
-        return 1;
+        error = "the RSA operation failed";
+        return false;
     }
-    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    out << Base64Lines(blocks);
-    out.close();
-    if (!out) {
-        std::cerr << "sftres-pack: cannot write " << argv[3] << "\n";
-        return 1;
-    }
-    return 0;
+    content = Base64Lines(blocks);
+    return true;
 }
+
+}  // namespace sftres_pack
