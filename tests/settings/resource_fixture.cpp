@@ -58,8 +58,9 @@ void PackInto(const std::string& path, const std::string& json) {
     const std::string input = scratch / "spec.json";
     WriteFile(input, json);
     fs::create_directories(fs::path(path).parent_path());
-    const std::string command = std::string("'") + SFT_PACKER + "' '" + SFT_PRIVATE_KEY_FILE + "' '" + input + "' '" +
-                                path + "'";
+    // --raw: the tests pack texts that are not specifications too.
+    const std::string command = std::string("'") + SFT_PACKER + "' --raw '" + SFT_PRIVATE_KEY_FILE + "' '" + input +
+                                "' '" + path + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("sftres-pack failed: " + command);
 }
 
