@@ -185,6 +185,8 @@ TEST(AamvaTest, TextsThatAreNoCardGiveNoCard) {
         "@\r\n" + card.substr(3),                               // line ends turned around
         "x" + card,                                             // text before the header
         "@\n\x1e\rANSI DLDAQ1\nDCSROE\r",                       // no header numbers
+        // More than a PDF417 symbol holds.
+        Card("10", {Subfile("DL", {"DAQ1", "DCSROE"}).substr(0, 7) + std::string(4100, 'X') + "\r"}),
     };
     Instance instance = DefaultInstance();
     for (const std::string& text : cases) EXPECT_NE(ParsedCodeType(instance.get(), text), "AAMVA") << text;
