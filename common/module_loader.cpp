@@ -1,5 +1,6 @@
 #include "common/module_loader.h"
 
+#include "common/arch_suffix.h"
 #include "common/path_helper.h"
 
 #include <atomic>
@@ -11,7 +12,7 @@ namespace {
 
 // The shared-object suffix that stands for the ".dll" of the original names.
 constexpr char kLibrarySuffix[] = ".so";
-constexpr char kArchSuffix[] = "x64";
+constexpr char kArchSuffix[] = SFT_ARCH_SUFFIX;
 
 std::string LibraryFileName(const std::string& name, bool exactName) {
     if (exactName) return name;

@@ -1,5 +1,6 @@
 #include "common/path_helper.h"
 
+#include "common/arch_suffix.h"
 #include "platform/windows_compat.h"
 
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ bool PathHelper::GetDLLDirectory(const std::string& moduleName, KVSafeString& ou
 }
 
 bool PathHelper::GetQMTDLLDirectory(std::string& out) {
-    return GetDLLDirectory(std::string("KorvantoTrelvik") + "x64", out);
+    return GetDLLDirectory(std::string("KorvantoTrelvik") + SFT_ARCH_SUFFIX, out);
 }
 
 std::string PathHelper::GetFileNameFromFilePath(std::string& path) {

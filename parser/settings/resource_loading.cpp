@@ -1,5 +1,6 @@
 #include "parser/settings/resource_loading.h"
 
+#include "common/arch_suffix.h"
 #include "common/path_helper.h"
 #include "parser/api/error_output.h"
 #include "parser/api/process_state.h"
@@ -24,7 +25,7 @@ using FoundFiles = std::map<std::string, std::string>;
 
 constexpr char kResourceExtension[] = ".sftres";
 constexpr size_t kResourceExtensionLength = sizeof(kResourceExtension) - 1;
-constexpr char kMainModule[] = "KorvantoSifteronx64";
+constexpr char kMainModule[] = "KorvantoSifteron" SFT_ARCH_SUFFIX;
 constexpr char kDefaultFolder[] = "ParserResources";
 
 struct DirClose {

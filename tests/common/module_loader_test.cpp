@@ -1,3 +1,4 @@
+#include "common/arch_suffix.h"
 #include "common/module_loader.h"
 #include "common/path_helper.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using AnswerFunction = int (*)();
 
-const std::string kProbeFile = std::string(SFT_BIN_DIR) + "/SftLoaderProbex64.so";
+const std::string kProbeFile = std::string(SFT_BIN_DIR) + "/SftLoaderProbe" SFT_ARCH_SUFFIX ".so";
 
 std::string LoadedPath(HINSTANCE module) {
     char buffer[1024] = {};
@@ -47,8 +48,8 @@ private:
 
 TEST(ModuleLoader, LooksInTheReferenceModuleFolderFirst) {
     ProbeFolder folder;
-    const std::string reference = folder.Add("SftRefx64.so");
-    folder.Add("SftTargetx64.so");
+    const std::string reference = folder.Add("SftRef" SFT_ARCH_SUFFIX ".so");
+    folder.Add("SftTarget" SFT_ARCH_SUFFIX ".so");
     folder.Add("Classification.so");
     void* referenceHandle = dlopen(reference.c_str(), RTLD_NOW);
     ASSERT_NE(referenceHandle, nullptr);
@@ -58,10 +59,10 @@ TEST(ModuleLoader, LooksInTheReferenceModuleFolderFirst) {
         bool exactName;
         const char* expectedFile;  // null: not found anywhere
     } cases[] = {
-        {"SftTarget", false, "SftTargetx64.so"},
+        {"SftTarget", false, "SftTarget" SFT_ARCH_SUFFIX ".so"},
         {"Classification", false, "Classification.so"},  // no architecture suffix for this one name
-        {"SftTargetx64.so", true, "SftTargetx64.so"},
-        {"classification", false, nullptr},  // other case: classificationx64.so, which exists nowhere
+        {"SftTarget" SFT_ARCH_SUFFIX ".so", true, "SftTarget" SFT_ARCH_SUFFIX ".so"},
+        {"classification", false, nullptr},  // other case: classification plus the suffix, which exists nowhere
     };
     for (const auto& c : cases) {
         KVModuleLoaderBase loader;

@@ -1,3 +1,4 @@
+#include "common/arch_suffix.h"
 #include "common/path_helper.h"
 #include "common/safe_string.h"
 
@@ -77,10 +78,10 @@ TEST(PathHelper, ModuleAndExecutableFolders) {
     EXPECT_FALSE(PathHelper::GetDLLDirectory("NotLoadedAnywhere", holder));
     EXPECT_EQ(holder.GetString(), "");
 
-    void* probe = dlopen((std::string(SFT_BIN_DIR) + "/SftLoaderProbex64.so").c_str(), RTLD_NOW);
+    void* probe = dlopen((std::string(SFT_BIN_DIR) + "/SftLoaderProbe" SFT_ARCH_SUFFIX ".so").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     std::string moduleFolder;
-    EXPECT_TRUE(PathHelper::GetDLLDirectory("SftLoaderProbex64", moduleFolder));
+    EXPECT_TRUE(PathHelper::GetDLLDirectory("SftLoaderProbe" SFT_ARCH_SUFFIX, moduleFolder));
     EXPECT_EQ(moduleFolder, std::string(SFT_BIN_DIR) + "/");
     dlclose(probe);
 }
@@ -91,15 +92,15 @@ TEST(PathHelper, IniPathNamesAFileBesideTheModule) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "folder.ini");
     std::ofstream(folder / "file.ini") << "[x]";
-    std::filesystem::copy_file(std::string(SFT_BIN_DIR) + "/SftLoaderProbex64.so", folder / "SftIniProbex64.so");
-    void* probe = dlopen((folder / "SftIniProbex64.so").c_str(), RTLD_NOW);
+    std::filesystem::copy_file(std::string(SFT_BIN_DIR) + "/SftLoaderProbe" SFT_ARCH_SUFFIX ".so", folder / "SftIniProbe.so");
+    void* probe = dlopen((folder / "SftIniProbe.so").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr) << dlerror();
     const std::string canonical = std::filesystem::canonical(folder).string() + "/";
 
     std::string out;
-    EXPECT_TRUE(PathHelper::GetINIPath("file.ini", "SftIniProbex64", out));
+    EXPECT_TRUE(PathHelper::GetINIPath("file.ini", "SftIniProbe", out));
     EXPECT_EQ(out, canonical + "file.ini");
-    EXPECT_FALSE(PathHelper::GetINIPath("folder.ini", "SftIniProbex64", out));
+    EXPECT_FALSE(PathHelper::GetINIPath("folder.ini", "SftIniProbe", out));
     EXPECT_EQ(out, std::string(SFT_BIN_DIR) + "/folder.ini");  // the executable's candidate
     dlclose(probe);
     std::filesystem::remove_all(folder);

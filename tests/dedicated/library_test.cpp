@@ -1,5 +1,6 @@
 // The shipped library as the main library meets it: loaded at run time and
 // every function found by its plain name.
+#include "common/arch_suffix.h"
 #include "KorvantoSifteronVestrel.h"
 
 #include <dlfcn.h>
@@ -34,13 +35,13 @@ const char* const kExports[] = {
 };
 
 TEST(SharedLibrary, EveryExportIsFoundByItsPlainName) {
-    LibraryHandle library(std::string(SFT_BIN_DIR) + "/KorvantoSifteronVestrelx64.so");
+    LibraryHandle library(std::string(SFT_BIN_DIR) + "/KorvantoSifteronVestrel" SFT_ARCH_SUFFIX ".so");
     ASSERT_NE(library.handle, nullptr) << dlerror();
     for (const char* name : kExports) EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
 }
 
 TEST(SharedLibrary, CallsThroughLookedUpFunctions) {
-    LibraryHandle library(std::string(SFT_BIN_DIR) + "/KorvantoSifteronVestrelx64.so");
+    LibraryHandle library(std::string(SFT_BIN_DIR) + "/KorvantoSifteronVestrel" SFT_ARCH_SUFFIX ".so");
     ASSERT_NE(library.handle, nullptr) << dlerror();
     using Check = void (*)(const char*, int, const char*, int, int*);
     using Conversion = void (*)(const char*, int, char**, int*, int*);

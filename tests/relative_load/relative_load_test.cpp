@@ -3,6 +3,7 @@
 // current folder before the first instance still finds the default resources
 // and the dedicated library beside the main library.
 #include "KorvantoSifteronResult.h"
+#include "common/arch_suffix.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(RelativeLoad, DefaultResourcesAreFoundAfterTheHostChangesFolder) {
     ASSERT_FALSE(text.empty());
     CurrentFolder restore;
     ASSERT_EQ(chdir(SFT_BIN_DIR), 0);
-    void* library = dlopen("./KorvantoSifteronx64.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen("./KorvantoSifteron" SFT_ARCH_SUFFIX ".so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
 

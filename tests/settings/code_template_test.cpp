@@ -1,3 +1,4 @@
+#include "common/arch_suffix.h"
 #include "parser/engine/dedicated_registry.h"
 #include "parser/spec/code_template_base.h"
 #include "resource_fixture.h"
@@ -209,10 +210,10 @@ TEST(TemplateLibraryReference, TwoTemplatesShareOneLoadAndTheLastOneUnloads) {
     }
     first.reset();
     EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 1);
-    EXPECT_TRUE(IsLibraryLoaded("SftTestDedicatedx64.so"));
+    EXPECT_TRUE(IsLibraryLoaded("SftTestDedicated" SFT_ARCH_SUFFIX ".so"));
     second.reset();
     EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 0);
-    EXPECT_FALSE(IsLibraryLoaded("SftTestDedicatedx64.so"));
+    EXPECT_FALSE(IsLibraryLoaded("SftTestDedicated" SFT_ARCH_SUFFIX ".so"));
 }
 
 TEST(TemplateLibraryReference, AFailureAfterTheLoadGivesTheReferenceBack) {
@@ -229,7 +230,7 @@ TEST(TemplateLibraryReference, AFailureAfterTheLoadGivesTheReferenceBack) {
         tpl.reset();
         EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 0) << text;
     }
-    EXPECT_FALSE(IsLibraryLoaded("SftTestDedicatedx64.so"));
+    EXPECT_FALSE(IsLibraryLoaded("SftTestDedicated" SFT_ARCH_SUFFIX ".so"));
 }
 
 TEST(TemplateLibraryReference, AMissingLibraryLeavesTheRegistryAsItWas) {

@@ -1,3 +1,4 @@
+#include "common/arch_suffix.h"
 #include "parser/engine/dedicated_registry.h"
 #include "resource_fixture.h"
 
@@ -8,7 +9,7 @@ using namespace sfttest;
 
 namespace {
 
-constexpr char kLibraryFile[] = "SftTestDedicatedx64.so";
+constexpr char kLibraryFile[] = "SftTestDedicated" SFT_ARCH_SUFFIX ".so";
 
 // Holds one registry reference to the test library for a test's duration.
 class RegistryTest : public ::testing::Test {

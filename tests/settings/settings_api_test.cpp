@@ -1,4 +1,5 @@
 // Settings and resource buffers through the exported functions.
+#include "common/arch_suffix.h"
 #include "KorvantoCore.h"
 #include "KorvantoSifteron.h"
 #include "parser/api/process_state.h"
@@ -19,7 +20,7 @@ using namespace sfttest;
 namespace {
 
 constexpr int kTaskSettingNotFound = -10036;
-constexpr char kLibraryFile[] = "SftTestDedicatedx64.so";
+constexpr char kLibraryFile[] = "SftTestDedicated" SFT_ARCH_SUFFIX ".so";
 
 std::string LibrarySpecification(const std::string& library) {
     return "{\"CodeType\":\"Lib\",\"DedicatedLibrary\":\"" + library + "\",\"Fields\":[{\"FieldName\":\"F\"}]}";
@@ -299,7 +300,7 @@ namespace {
 // process-wide destructors.
 TEST(LibraryUnload, ReleasesTheLibrariesOfTheDefaultSettingOnce) {
     if (IsLibraryLoaded(kLibraryFile)) GTEST_SKIP() << "an earlier test of this process holds the library";
-    void* main = dlopen(SFT_BIN_DIR "/KorvantoSifteronx64.so", RTLD_NOW | RTLD_LOCAL);
+    void* main = dlopen(SFT_BIN_DIR "/KorvantoSifteron" SFT_ARCH_SUFFIX ".so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(main, nullptr) << dlerror();
     auto append = reinterpret_cast<decltype(&SFT_AppendResourceBuffer)>(dlsym(main, "SFT_AppendResourceBuffer"));
     ASSERT_NE(append, nullptr);
@@ -309,7 +310,7 @@ TEST(LibraryUnload, ReleasesTheLibrariesOfTheDefaultSettingOnce) {
     }
     EXPECT_TRUE(IsLibraryLoaded(kLibraryFile));
     dlclose(main);
-    EXPECT_FALSE(IsLibraryLoaded("KorvantoSifteronx64.so"));
+    EXPECT_FALSE(IsLibraryLoaded("KorvantoSifteron" SFT_ARCH_SUFFIX ".so"));
     EXPECT_FALSE(IsLibraryLoaded(kLibraryFile));
 }
 

@@ -1,6 +1,6 @@
 // SftTestDedicated: a small dedicated library for the test suite, loaded by
 // the registry under the base name "SftTestDedicated" (file
-// SftTestDedicatedx64.so in the bin folder).
+// SftTestDedicated with the build's suffix in the bin folder).
 //
 // Exports (shapes of the registry's call types):
 //   SFTT_equals(text, textLength, check, checkLength, result)
