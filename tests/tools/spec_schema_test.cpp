@@ -47,6 +47,17 @@ TEST(SpecSchema, KnowsExactlyTheKeysTheReadersRead) {
     for (const std::string& key : keys) EXPECT_TRUE(readerTexts.count(key)) << key << " is checked but not read";
 }
 
+// The authoring guide's reference lists every key.
+TEST(SpecSchema, TheGuidesReferenceListsEveryKey) {
+    std::ifstream file(std::string(SFT_SOURCE_DIR) + "/docs/authoring.md");
+    const std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t reference = guide.find("## Reference: every key");
+    ASSERT_NE(reference, std::string::npos);
+    for (const sftres_pack::LevelSchema& level : sftres_pack::SpecificationSchema())
+        for (const sftres_pack::KeySchema& key : level.keys)
+            EXPECT_NE(guide.find("| \"" + std::string(key.key) + "\" |", reference), std::string::npos) << key.key;
+}
+
 TEST(SpecSchema, EveryLevelAKeyNamesExists) {
     for (const sftres_pack::LevelSchema& level : sftres_pack::SpecificationSchema())
         for (const sftres_pack::KeySchema& key : level.keys)
