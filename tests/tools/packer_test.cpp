@@ -248,7 +248,7 @@ TEST_F(Check, IsSilentOnWhatTheLibraryReadsAsMeant) {
         // the whole text, the parent and a sibling, item children by number.
         R"({"CodeType": "T", "DedicatedLibrary": "OtherLibrary", "MapFile": "m",
             "CodeFeaturePattern": "^(T.{3}){1,2}$", "PreProcess": {"a": {"FunctionName": "Anything"}, "b": {"Trim": true}},
-            "Fields": {"x": {"FieldName": "Items", "IsItemArray": true,
+            "Fields": {"x": {"FieldName": "Items", "IsItemArray": true, "Location": {"Options": [{"JSONKey": "items"}]},
                 "ChildFields": [{"FieldName": "Code", "MapTableName": "Sex"}, {"FieldName": "Name",
                   "Location": {"Options": [{"OffsetReference": [{"ReferenceField": "Items"},
                     {"ReferenceField": "Code", "OffsetTo": "ThisFieldStringEnd"}], "PremiseOfOption": "code2=M"}]}}]},
@@ -258,6 +258,15 @@ TEST_F(Check, IsSilentOnWhatTheLibraryReadsAsMeant) {
                   {"Substring": [1.0]}, {"Replace": ["a", "b"]}, {"FunctionName": "Conv", "Parameters": ["p", 1]}]},
                 "Validation": [{"Type": "Checksum", "FunctionName": "Check", "RequiredFields": {"a": "Whole"}},
                   {"Type": "RegEx", "RegEx": "[A-Z]+", "InputType": "VIT_FIELD_VALUE"}]}}})",
+        // The children of a grouping field (no "Location") are located in
+        // its parent's text, so offsets count from that parent.
+        R"({"CodeType": "T", "Fields": [{"FieldName": "Line", "Location": {"Options": [{"LengthOfInterest": 9,
+              "OffsetReference": [{"ReferenceField": "fullCodeString"}]}]},
+            "ChildFields": [{"FieldName": "Number", "ChildFields": [
+              {"FieldName": "Head", "Location": {"Options": [{"OffsetReference": [{"ReferenceField": "Line", "Offset": 0}],
+                "LengthOfInterest": 3}]}},
+              {"FieldName": "Tail", "Location": {"Options": [{"OffsetReference": [{"ReferenceField": "Number"}],
+                "LengthOfInterest": 3}]}}]}]}]})",
         // Comments and text after the root, as the library allows.
         "// a comment\n{\"CodeType\": \"\", \"Fields\": [{\"FieldName\": \"A\"}]} trailing",
     };

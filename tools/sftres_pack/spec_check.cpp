@@ -32,6 +32,7 @@ struct Field {
     std::string name;
     Field* parent = nullptr;
     std::vector<std::unique_ptr<Field>> children;
+    bool isGrouping = false;  // "ChildFields" without "Location"
 };
 
 // A text that names something known only once the whole document is read.
@@ -298,6 +299,7 @@ private:
             field->name = name;
             field->parent = &parent;
         }
+        if (!FindMember(declaration, "Location") && FindMember(declaration, "ChildFields")) field->isGrouping = true;
         CheckObject(level, declaration, path, field);
     }
 
@@ -413,9 +415,11 @@ private:
     }
 
     // The locator counts offsets from the whole text, the parent or a
-    // sibling, each named exactly.
+    // sibling, each named exactly. The children of a grouping field are
+    // located in its parent's text, as that parent's children.
     void ResolveOffsetReference(const Reference& reference) {
         const Field* parent = reference.field->parent;
+        while (parent && parent->isGrouping && parent->parent) parent = parent->parent;
         if (reference.text == kRootFieldName || (parent && parent->name == reference.text)) return;
         if (parent)
             for (const auto& sibling : parent->children)
