@@ -1,0 +1,104 @@
+// The code specification text itself: loaded straight into a template (no
+// resource packing per input), then run over a few code texts by the parse
+// road. An input is the specification JSON, optionally followed by a zero
+// byte and a code text of its own.
+#include "parse_support.h"
+
+#include "parser/api/sifteron_imp.h"
+#include "parser/engine/parse_road.h"
+#include "parser/result/parsed_result_inner.h"
+#include "parser/spec/code_template_base.h"
+#include "parser/spec/json_reader.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace korvanto::sft;
+
+// Map files and the authority certificate that specifications may name.
+const std::string kSpecificationFolder = SFT_FUZZ_DATA_DIR "maps/";
+const char kOurLibrary[] = "KorvantoSifteronVestrel";
+// A certificate path is tried as it is before it is tried in the folder.
+const char kCertificate[] = "authority.cer";
+
+std::vector<std::string> samples;
+
+// Specifications name files and libraries; a fuzzed one must only reach our
+// dedicated library and the files of the test folder.
+bool NamesOnlyTestData(const Json::Value& root) {
+    bool inside = true;
+    const Json::Value* library = FindMember(root, "DedicatedLibrary");
+    if (library && library->isString() && library->asString() != kOurLibrary) inside = false;
+    sftfuzz::ForEachStringMember(root, "MapFile", [&inside](const std::string& name) {
+        if (name.find('/') != std::string::npos) inside = false;
+    });
+    sftfuzz::ForEachStringMember(root, "CertificatePath", [&inside](const std::string& path) {
+        if (path != kCertificate) inside = false;
+    });
+    return inside;
+}
+
+// Until the engine looks checks and conversions up by their kind, a
+// "FunctionName" of another kind (or any other symbol the library's handle
+// reaches) would be called through the wrong shape; keep to the right kind.
+const std::set<std::string> kChecks = {"SFTV_MRZ_verification", "SFTV_MRZ_TD2_compositeVerification",
+                                       "SFTV_MRZ_TD3_compositeVerification", "SFTV_VIN_verification",
+                                       "SFTV_LRC_verification", "SFTV_VDSNC_verification"};
+const std::set<std::string> kConversions = {"SFTV_MRZ_TD1_getFieldForCompositeCheck", "SFTV_VIN_getModelYear",
+                                            "SFTV_AADHAAR_PVC_ConvertToString",
+                                            "SFTV_SOUTH_AFRICA_DL_ConvertToString", "SFTV_SOUTH_AFRICA_DL_Test"};
+
+bool CallsRightKinds(const Json::Value& value, bool inValidation) {
+    if (!value.isObject() && !value.isArray()) return true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string key = value.isObject() ? it.name() : std::string();
+        if (key == "FunctionName" && it->isString()) {
+            const std::set<std::string>& allowed = inValidation ? kChecks : kConversions;
+            if (!allowed.count(it->asString())) return false;
+        }
+        if (!CallsRightKinds(*it, inValidation || key == "Validation")) return false;
+    }
+    return true;
+}
+
+void ParseWith(CSifteronImp& state, const std::string& text) {
+    if (text.empty()) return;
+    CParsedResultInner* result = nullptr;
+    RunParse(state, sftfuzz::Bytes(text), static_cast<int>(text.size()), &result, nullptr, true);
+    sftfuzz::ConsumeResult(result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    sftfuzz::KeepDedicatedLibraryLoaded();
+    samples = sftfuzz::ReadFolder(SFT_SAMPLES_DIR);
+    sftfuzz::Require(!samples.empty(), "no code texts in " SFT_SAMPLES_DIR);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input = sftfuzz::AsText(data, size);
+    const size_t split = input.find('\0');
+    const std::string specification = input.substr(0, split);
+    const std::string code = split == std::string::npos ? std::string() : input.substr(split + 1);
+
+    Json::Value root;
+    if (ParseJsonText(specification, root) && (!NamesOnlyTestData(root) || !CallsRightKinds(root, false))) return -1;
+
+    auto tpl = std::make_unique<CCodeTemplateBase>();
+    tpl->resourceFolder = kSpecificationFolder;
+    std::string message;
+    if (LoadSpecification(*tpl, specification, message) != 0) return 0;
+    tpl->templateName = "Fuzzed";
+
+    CSifteronImp state;
+    state.taskSettings.push_back(new CSetting);
+    state.taskSettings.back()->templates.push_back(tpl.release());
+    ParseWith(state, code);
+    ParseWith(state, samples[size % samples.size()]);
+    return 0;
+}
