@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sftfuzz {
 
@@ -23,6 +24,15 @@ namespace sftfuzz {
 inline void KeepDedicatedLibraryLoaded() {
     const int code = korvanto::sft::GetDedicatedLibraryRegistry().AcquireLibrary("KorvantoSifteronVestrel");
     Require(code == 0, "the dedicated library beside the target does not load");
+}
+
+// For targets that parse with what a fuzzed input set up: the dedicated
+// library kept loaded, and the code texts of samples/ returned.
+inline std::vector<std::string> PrepareParses() {
+    KeepDedicatedLibraryLoaded();
+    std::vector<std::string> samples = ReadFolder(SFT_SAMPLES_DIR);
+    Require(!samples.empty(), "no code texts in " SFT_SAMPLES_DIR);
+    return samples;
 }
 
 // Reads a result as a host would (its JSON text, code type and the root

@@ -50,9 +50,7 @@ std::string WithDataFolder(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sftfuzz::KeepDedicatedLibraryLoaded();
-    samples = sftfuzz::ReadFolder(SFT_SAMPLES_DIR);
-    sftfuzz::Require(!samples.empty(), "no code texts in " SFT_SAMPLES_DIR);
+    samples = sftfuzz::PrepareParses();
     return 0;
 }
 

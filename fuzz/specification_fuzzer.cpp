@@ -1,7 +1,8 @@
 // The code specification text itself: loaded straight into a template (no
 // resource packing per input), then run over a few code texts by the parse
 // road. An input is the specification JSON, optionally followed by a zero
-// byte and a code text of its own.
+// byte and a code text of its own, and by another zero byte and a map text
+// (as SFT_AppendResourceBuffer takes one).
 #include "parse_support.h"
 
 #include "parser/api/sifteron_imp.h"
@@ -11,6 +12,7 @@
 #include "parser/spec/json_reader.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -64,6 +66,21 @@ bool CallsRightKinds(const Json::Value& value, bool inValidation) {
     return true;
 }
 
+// The first count - 1 zero bytes cut the input; missing parts are empty.
+std::vector<std::string> SplitAtZeroBytes(const std::string& input, size_t count) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() + 1 < count) {
+        const size_t zero = input.find('\0', start);
+        if (zero == std::string::npos) break;
+        parts.push_back(input.substr(start, zero - start));
+        start = zero + 1;
+    }
+    parts.push_back(input.substr(std::min(start, input.size())));
+    parts.resize(count);
+    return parts;
+}
+
 void ParseWith(CSifteronImp& state, const std::string& text) {
     if (text.empty()) return;
     CParsedResultInner* result = nullptr;
@@ -74,17 +91,13 @@ void ParseWith(CSifteronImp& state, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    sftfuzz::KeepDedicatedLibraryLoaded();
-    samples = sftfuzz::ReadFolder(SFT_SAMPLES_DIR);
-    sftfuzz::Require(!samples.empty(), "no code texts in " SFT_SAMPLES_DIR);
+    samples = sftfuzz::PrepareParses();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = sftfuzz::AsText(data, size);
-    const size_t split = input.find('\0');
-    const std::string specification = input.substr(0, split);
-    const std::string code = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const std::vector<std::string> parts = SplitAtZeroBytes(sftfuzz::AsText(data, size), 3);
+    const std::string& specification = parts[0];
 
     Json::Value root;
     if (ParseJsonText(specification, root) && (!NamesOnlyTestData(root) || !CallsRightKinds(root, false))) return -1;
@@ -94,11 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string message;
     if (LoadSpecification(*tpl, specification, message) != 0) return 0;
     tpl->templateName = "Fuzzed";
+    ParseMapFile(*tpl, parts[2]);
 
     CSifteronImp state;
     state.taskSettings.push_back(new CSetting);
     state.taskSettings.back()->templates.push_back(tpl.release());
-    ParseWith(state, code);
+    ParseWith(state, parts[1]);
     ParseWith(state, samples[size % samples.size()]);
     return 0;
 }
