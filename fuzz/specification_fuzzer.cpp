@@ -11,10 +11,9 @@
 #include "parser/spec/code_template_base.h"
 #include "parser/spec/json_reader.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -41,29 +40,6 @@ bool NamesOnlyTestData(const Json::Value& root) {
         if (path != kCertificate) inside = false;
     });
     return inside;
-}
-
-// Until the engine looks checks and conversions up by their kind, a
-// "FunctionName" of another kind (or any other symbol the library's handle
-// reaches) would be called through the wrong shape; keep to the right kind.
-const std::set<std::string> kChecks = {"SFTV_MRZ_verification", "SFTV_MRZ_TD2_compositeVerification",
-                                       "SFTV_MRZ_TD3_compositeVerification", "SFTV_VIN_verification",
-                                       "SFTV_LRC_verification", "SFTV_VDSNC_verification"};
-const std::set<std::string> kConversions = {"SFTV_MRZ_TD1_getFieldForCompositeCheck", "SFTV_VIN_getModelYear",
-                                            "SFTV_AADHAAR_PVC_ConvertToString",
-                                            "SFTV_SOUTH_AFRICA_DL_ConvertToString", "SFTV_SOUTH_AFRICA_DL_Test"};
-
-bool CallsRightKinds(const Json::Value& value, bool inValidation) {
-    if (!value.isObject() && !value.isArray()) return true;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string key = value.isObject() ? it.name() : std::string();
-        if (key == "FunctionName" && it->isString()) {
-            const std::set<std::string>& allowed = inValidation ? kChecks : kConversions;
-            if (!allowed.count(it->asString())) return false;
-        }
-        if (!CallsRightKinds(*it, inValidation || key == "Validation")) return false;
-    }
-    return true;
 }
 
 // The first count - 1 zero bytes cut the input; missing parts are empty.
@@ -100,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& specification = parts[0];
 
     Json::Value root;
-    if (ParseJsonText(specification, root) && (!NamesOnlyTestData(root) || !CallsRightKinds(root, false))) return -1;
+    if (ParseJsonText(specification, root) && !NamesOnlyTestData(root)) return -1;
 
     auto tpl = std::make_unique<CCodeTemplateBase>();
     tpl->resourceFolder = kSpecificationFolder;
