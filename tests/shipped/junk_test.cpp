@@ -26,6 +26,11 @@ TEST(JunkTest, TextsOfNoShippedTypeGiveNoResult) {
              for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
              return bytes;
          }()},
+        {"a JSON document", R"({"data": {"name": "x", "items": [1, 2]}, "sig": "none"})"},
+        {"a seal's shape without its members", R"({"data": {"hdr": {}, "msg": {}}, "sig": {"sigvl": ""}})"},
+        {"an XML element", R"(<?xml version="1.0" encoding="UTF-8"?> <PVC name="x" dob="1990"/>)"},
+        {"the size of a licence barcode, as text", std::string(720, 'A')},
+        {"the size of a licence barcode, bytes that decrypt to no record", std::string(720, '\x90')},
     };
     Instance instance = DefaultInstance();
     for (const Case& c : cases) {
