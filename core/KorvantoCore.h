@@ -55,8 +55,12 @@ private:
 
 namespace basic_structures {
 
-// The core's abstract item interface: eight virtual slots.
+// The core's abstract item interface: eight virtual slots. Hosts call them
+// by their place in the table, the destructor first.
 class KV_CORE_API CCapturedResultItem {
+protected:
+    virtual ~CCapturedResultItem();
+
 public:
     CCapturedResultItem() = default;
     CCapturedResultItem(const CCapturedResultItem&) = default;
@@ -69,9 +73,6 @@ public:
     virtual CCapturedResultItem* Retain() = 0;
     virtual void Release() = 0;
     virtual CCapturedResultItem* Clone() const = 0;
-
-protected:
-    virtual ~CCapturedResultItem();
 };
 
 // Reference-counted record behind one result item.

@@ -21,6 +21,9 @@ namespace sft {
 // first name is searched anywhere in the tree ("fullCodeString" is the whole
 // code text), each further one among the children of the field found so far.
 class SFT_API CParsedResultItem : public basic_structures::CCapturedResultItem {
+protected:
+    virtual ~CParsedResultItem() = default;
+
 public:
     CParsedResultItem() = default;
     CParsedResultItem(const CParsedResultItem&) = default;
@@ -37,13 +40,15 @@ public:
     virtual int GetFieldValidationStatus(const char* fieldPath) const = 0;
     // Null when no field has that path or the field has no value.
     virtual const char* GetFieldRawValue(const char* fieldPath) const = 0;
-
-protected:
-    virtual ~CParsedResultItem() = default;
 };
 
-// A list of result items with the source result's id, tag and error.
+// A list of result items with the source result's id, tag and error. Hosts
+// call the virtual functions by their place in the table, the destructor
+// first.
 class SFT_API CParsedResult {
+protected:
+    virtual ~CParsedResult() = default;
+
 public:
     CParsedResult() = default;
     CParsedResult(const CParsedResult&) = default;
@@ -63,9 +68,6 @@ public:
     virtual void Release() = 0;
     // Adds a clone of the item; -10002 for null.
     virtual int AddItem(const CParsedResultItem* item) = 0;
-
-protected:
-    virtual ~CParsedResult() = default;
 };
 
 }  // namespace sft

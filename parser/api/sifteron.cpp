@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace korvanto {
 namespace sft {
@@ -20,12 +21,13 @@ namespace {
 constexpr char kVersion[] = "2.4.30.2755";
 constexpr int kEmptyInput = -90004;
 
-bool cryptoInitialised = false;
+// First instances may be created on several threads at once.
+std::once_flag cryptoInitialised;
 
 void InitialiseCryptoOnce() {
-    if (cryptoInitialised) return;
-    cryptoInitialised = true;
-    OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+    std::call_once(cryptoInitialised, [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+    });
 }
 
 // The first instance loads the default setting; the mark is set before the

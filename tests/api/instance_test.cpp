@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using korvanto::sft::CSifteron;
 using korvanto::sft::CSifteronEx;
@@ -18,6 +19,20 @@ TEST(Api, VersionTextsAgree) {
     EXPECT_STREQ(SFT_GetVersion(), "2.4.30.2755");
     EXPECT_STREQ(KV_GetLibVersion(), "2.4.30.2755");
     EXPECT_STREQ(CSifteronModule::GetVersion(), "2.4.30.2755");
+}
+
+// Run on its own (as CTest runs every case), these are the process's first
+// instances: both threads initialise the cryptography library and load the
+// default setting once, without a race (ThreadSanitizer checks in CI).
+TEST(Api, FirstInstancesOnTwoThreads) {
+    void* handles[2] = {nullptr, nullptr};
+    std::thread other([&handles] { handles[0] = SFT_CreateInstance(); });
+    handles[1] = SFT_CreateInstance();
+    other.join();
+    for (void* handle : handles) {
+        EXPECT_NE(handle, nullptr);
+        SFT_DestroyInstance(handle);
+    }
 }
 
 TEST(Api, NullHandles) {

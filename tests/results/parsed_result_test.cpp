@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,29 @@ TEST(ParsedResult, ValidationStatusSummarisesTheRules) {
         SetRuleStatuses(*Add(*root, "F", "X"), c.rules);
         EXPECT_EQ(MakeResult(std::move(root))->GetFieldValidationStatus("f"), c.expected);
     }
+}
+
+// Hosts call the result interfaces by their place in the virtual table, the
+// destructor first. In the Itanium C++ ABI a pointer to a virtual member
+// function holds 1 + the byte offset of its entry, and a virtual destructor
+// takes two entries (complete and deleting object).
+template <typename Member>
+size_t TableEntryOf(Member member) {
+    static_assert(sizeof(Member) == 2 * sizeof(uintptr_t), "a pointer to a member function and an adjustment");
+    uintptr_t raw[2];
+    std::memcpy(raw, &member, sizeof raw);
+    return (raw[0] - 1) / sizeof(void*);
+}
+
+TEST(ParsedResult, DestructorsComeFirstInTheVirtualTables) {
+    // Slots 1 to 7 of the item follow the destructor's two entries.
+    EXPECT_EQ(TableEntryOf(&CCapturedResultItem::GetType), 2u);
+    EXPECT_EQ(TableEntryOf(&CCapturedResultItem::Clone), 8u);
+    EXPECT_EQ(TableEntryOf(&CParsedResultItem::GetJsonString), 9u);
+    EXPECT_EQ(TableEntryOf(&CParsedResultItem::GetFieldRawValue), 14u);
+    // Slots 1 to 12 of the list.
+    EXPECT_EQ(TableEntryOf(&CParsedResult::GetSourceId), 2u);
+    EXPECT_EQ(TableEntryOf(&CParsedResult::AddItem), 13u);
 }
 
 TEST(ParsedResult, ItemInterface) {
