@@ -64,15 +64,18 @@ TEST_F(SaLicenceTest, VehicleLicencesPairCodesRestrictionsAndDates) {
                                             0, 2, 5, 0, 1, 0, 1, 0, 2, 0});
     const std::string holder = E1 + "NDLOVU" + E0 + "T" + E0 + E1 + "ZA" + E0 + "ZA" + E0;
     const std::string numbers = E1 + "40230000XY" + E0 + "9202204720083" + IdEnd + threeDates;
+    const std::string restrictions = "0" + E0 + "1";  // two of them
     struct Case {
         const char* what;
         std::string record;
         int licences;
         const char* lastCode;
+        const char* lastDate;
     } cases[] = {
-        {"three codes, two restrictions, three dates", "A" + E0 + "B" + E0 + "EB" + E0 + holder + "0" + E0 + "1" + numbers,
-         2, "B"},
-        {"one code, three restrictions, three dates", "C1" + E0 + holder + "2" + E0 + "0" + E0 + "1" + numbers, 1, "C1"},
+        {"three codes, two restrictions, three dates",
+         "A" + E0 + "B" + E0 + "EB" + E0 + holder + restrictions + numbers, 2, "B", "20120304"},
+        {"one code, three restrictions, three dates",
+         "C1" + E0 + holder + "2" + E0 + restrictions + numbers, 1, "C1", "20100101"},
     };
     for (const Case& c : cases) {
         Result result = Parse(c.record);
@@ -83,15 +86,14 @@ TEST_F(SaLicenceTest, VehicleLicencesPairCodesRestrictionsAndDates) {
         const char* code = result->GetFieldValue(("VehicleCode" + last).c_str());
         ASSERT_NE(code, nullptr) << c.what;
         EXPECT_STREQ(code, c.lastCode) << c.what;
-        EXPECT_STREQ(result->GetFieldValue(("DateOfFirstIssue" + last).c_str()), c.licences == 1 ? "20100101" : "20120304")
-            << c.what;
+        EXPECT_STREQ(result->GetFieldValue(("DateOfFirstIssue" + last).c_str()), c.lastDate) << c.what;
         EXPECT_EQ(result->GetFieldValue(("VehicleCode" + std::to_string(c.licences + 1)).c_str()), nullptr) << c.what;
     }
 }
 
 TEST_F(SaLicenceTest, RecordWithoutVehicleRestrictionsHasNoVehicleLicences) {
-    const std::string record = "A" + E0 + E1 + "SMITH" + E0 + "J" + E0 + E1 + "ZA" + E0 + "ZA" + E0 + E1 + "12345678AB" +
-                               E0 + "8001015009087" + IdEnd + TypicalDateSection();
+    const std::string record = "A" + E0 + E1 + "SMITH" + E0 + "J" + E0 + E1 + "ZA" + E0 + "ZA" + E0 + E1 +
+                               "12345678AB" + E0 + "8001015009087" + IdEnd + TypicalDateSection();
     Result result = Parse(record);
     ASSERT_TRUE(result);
     EXPECT_STREQ(result->GetFieldValue("DocumentNumber"), "12345678AB");
