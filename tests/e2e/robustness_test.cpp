@@ -166,7 +166,7 @@ TEST(ResultLifetimeTest, ResultsOutliveTheirInstance) {
     }
     for (const Result& result : results) {
         EXPECT_STREQ(result->GetFieldValue("DocumentNumber"), "L898902C3");
-        EXPECT_EQ(result->GetFieldValidationStatus("Line2"), 1);
+        EXPECT_EQ(result->GetFieldValidationStatus("Composite"), 1);
         EXPECT_NE(std::string(result->GetJsonString()).find("\"MRZ_TD3\""), std::string::npos);
     }
 }

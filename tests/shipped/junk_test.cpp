@@ -31,6 +31,24 @@ TEST(JunkTest, TextsOfNoShippedTypeGiveNoResult) {
         {"an XML element", R"(<?xml version="1.0" encoding="UTF-8"?> <PVC name="x" dob="1990"/>)"},
         {"the size of a licence barcode, as text", std::string(720, 'A')},
         {"the size of a licence barcode, bytes that decrypt to no record", std::string(720, '\x90')},
+        // Machine-readable zones that lack a character, a line or their form.
+        {"TD3 zone, line 2 one character short",
+         "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<1\n"},
+        {"TD3 zone, line 1 only", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\n"},
+        {"TD3 zone, lines swapped",
+         "L898902C36UTO7408122F1204159ZE184226B<<<<<10\nP<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\n"},
+        {"TD3 zone in lower case",
+         "p<utoeriksson<<anna<maria<<<<<<<<<<<<<<<<<<<\nl898902c36uto7408122f1204159ze184226b<<<<<10\n"},
+        {"TD3 zone with a line of 45 characters",
+         "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<10\n"},
+        {"TD1 zone without its last line", "I<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\n"},
+        {"TD1 zone, line 3 cut short",
+         "I<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\nERIKSSON<<ANNA<MARIA<<<<<<<<<\n"},
+        {"TD2 zone, line 2 cut short", "I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<\nD231458907UTO7408122F1204159<<<<<<<\n"},
+        {"2 x 36 zone with a passport's code",
+         "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<\nD231458907UTO7408122F1204159<<<<<<<6\n"},
+        {"3 x 30 zone with a visa's code",
+         "V<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\nERIKSSON<<ANNA<MARIA<<<<<<<<<<\n"},
     };
     Instance instance = DefaultInstance();
     for (const Case& c : cases) {

@@ -16,7 +16,7 @@ namespace {
 
 using tool_test::Outcome;
 
-const std::string kSpecimen = std::string(SFT_SAMPLES_DIR) + "/td3_specimen_passport.txt";
+const std::string kSpecimen = std::string(SFT_SAMPLES_DIR) + "/mrz_td3.txt";
 const std::string kShippedResources = std::string(SFT_BIN_DIR) + "/ParserResources/";
 
 Outcome Sifteron(const std::vector<std::string>& arguments, const std::string& stdinText = "") {

@@ -20,7 +20,7 @@ using korvanto::sft::CParsedResultItem;
 using korvanto::sft::CSifteronEx;
 
 std::string Specimen() {
-    std::ifstream file(std::string(SFT_SAMPLES_DIR) + "/td3_specimen_passport.txt", std::ios::binary);
+    std::ifstream file(std::string(SFT_SAMPLES_DIR) + "/mrz_td3.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
