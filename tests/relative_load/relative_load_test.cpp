@@ -47,7 +47,7 @@ Function Export(void* library, const char* name) {
 }
 
 TEST(RelativeLoad, DefaultResourcesAreFoundAfterTheHostChangesFolder) {
-    const std::string text = ReadSample("td3_specimen_passport.txt");
+    const std::string text = ReadSample("mrz_td3.txt");
     ASSERT_FALSE(text.empty());
     CurrentFolder restore;
     ASSERT_EQ(chdir(SFT_BIN_DIR), 0);
