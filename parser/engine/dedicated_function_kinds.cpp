@@ -4,6 +4,7 @@ namespace korvanto {
 namespace sft {
 
 const char kOurDedicatedLibrary[] = "KorvantoSifteronVestrel";
+const char kFreeStringExport[] = "SFTV_freeString";
 
 namespace {
 
@@ -12,8 +13,8 @@ struct FunctionKind {
     DedicatedFunctionKind kind;
 };
 
-// Every export of our dedicated library (its exports list in the test suite
-// is checked against this table).
+// Every check and conversion of our dedicated library (the test suite checks
+// its list of exports against this table).
 constexpr FunctionKind kOurFunctions[] = {
     {"SFTV_MRZ_verification", DedicatedFunctionKind::kCheck},
     {"SFTV_MRZ_TD2_compositeVerification", DedicatedFunctionKind::kCheck},
@@ -26,8 +27,6 @@ constexpr FunctionKind kOurFunctions[] = {
     {"SFTV_AADHAAR_PVC_ConvertToString", DedicatedFunctionKind::kConversion},
     {"SFTV_SOUTH_AFRICA_DL_ConvertToString", DedicatedFunctionKind::kConversion},
     {"SFTV_SOUTH_AFRICA_DL_Test", DedicatedFunctionKind::kConversion},
-    {"SFTV_freeString", DedicatedFunctionKind::kNotCallable},
-    {"KV_GetLibVersion", DedicatedFunctionKind::kNotCallable},
 };
 
 // The library's base name without a folder: a specification may name it by a
@@ -37,8 +36,9 @@ std::string BaseName(const std::string& libraryName) {
     return slash == std::string::npos ? libraryName : libraryName.substr(slash + 1);
 }
 
+// The string release and the version text.
 bool FixedShapeInEveryLibrary(const std::string& functionName) {
-    return functionName == "SFTV_freeString" || functionName == "KV_GetLibVersion";
+    return functionName == kFreeStringExport || functionName == "KV_GetLibVersion";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ enum class DedicatedFunctionKind {
 
 // The base name under which specifications name our dedicated library.
 extern const char kOurDedicatedLibrary[];
+// The export that releases a conversion's output, in every dedicated library.
+extern const char kFreeStringExport[];
 
 // The kind of functionName in the library that a specification's
 // "DedicatedLibrary" value names. "SFTV_freeString" and "KV_GetLibVersion"

@@ -10,7 +10,6 @@ namespace {
 // The main library's own base name: dedicated libraries are looked for in
 // its folder first.
 constexpr char kReferenceModule[] = "KorvantoSifteron";
-constexpr char kFreeStringExport[] = "SFTV_freeString";
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "parser/engine/processing_steps_replace_all.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +38,7 @@ constexpr size_t kOverlapTestLimit = 1 << 16;
 bool ReplacementsStayApart(const std::string& search, const std::string& replacement) {
     const size_t m = search.size();
     const size_t r = replacement.size();
-    if (m * (m + r) > kOverlapTestLimit) return false;
+    if (m > kOverlapTestLimit || r > kOverlapTestLimit || m * (m + r) > kOverlapTestLimit) return false;
     // search starts at offset k from the replacement's start, k = -(m-1) .. r-1.
     // An empty replacement has no bytes to compare: any search text longer
     // than one byte may form where the texts on both sides of it meet.
@@ -46,7 +47,8 @@ bool ReplacementsStayApart(const std::string& search, const std::string& replace
         bool overlapMatches = true;
         for (size_t i = 0; i < m && overlapMatches; ++i) {
             const long at = k + static_cast<long>(i);
-            if (at >= 0 && at < static_cast<long>(r)) overlapMatches = search[i] == replacement[static_cast<size_t>(at)];
+            if (at < 0 || at >= static_cast<long>(r)) continue;  // outside the replacement: any byte
+            overlapMatches = search[i] == replacement[static_cast<size_t>(at)];
         }
         if (overlapMatches) return false;
     }
@@ -134,7 +136,11 @@ std::string RewriteWithRescan(const std::string& w, const std::string& search, c
 }  // namespace
 
 size_t ReplaceAllBudget(size_t inputSize) {
-    return 16 * inputSize + (size_t{1} << 20);
+    constexpr size_t kBase = size_t{1} << 20;
+    constexpr size_t kLargest = SIZE_MAX;
+    // Saturates where the figure passes what size_t holds (i386 texts).
+    if (inputSize > (kLargest - kBase) / 16) return kLargest;
+    return 16 * inputSize + kBase;
 }
 
 std::string ReplaceAllWithin(const std::string& text, const std::string& search, const std::string& replacement,

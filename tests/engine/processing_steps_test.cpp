@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace korvanto {
 namespace sft {
 namespace {
@@ -178,6 +180,7 @@ TEST(ReplaceAllTest, RewritesThatCannotEndLeaveTheText) {
 TEST(ReplaceAllTest, RewritesBeyondTheBudgetStopBeforeTheCrossingStep) {
     CCodeTemplate spec;
     EXPECT_EQ(ReplaceAllBudget(4), 64u + (1u << 20));
+    EXPECT_EQ(ReplaceAllBudget(SIZE_MAX / 8), SIZE_MAX);  // saturates rather than wrapping
     // Each step writes 300 KiB: the fourth would pass 1 MiB + 64 bytes.
     const std::string wide(300 * 1024, 'b');
     EXPECT_EQ(ApplyProcessingStep(spec, "aaaa", ReplaceAllStep("a", wide)), wide + wide + wide + "a");
