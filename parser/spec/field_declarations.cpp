@@ -1,5 +1,6 @@
 #include "parser/spec/field_declarations.h"
 
+#include "common/json_text.h"
 #include "parser/engine/field_tree.h"
 #include "parser/engine/json_access.h"
 #include "parser/engine/processing_steps.h"
@@ -14,6 +15,14 @@ namespace korvanto {
 namespace sft {
 
 namespace {
+
+// The member's compact text with a final line feed, as jsoncpp's fast writer
+// prints it, but with every byte of its strings kept.
+std::string CompactTextWithLineFeed(const Json::Value& member) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return WriteJsonKeepingBytes(builder, member) + '\n';
+}
 
 constexpr int kNoSeparatorPosition = -1;
 // Position of the extraInfo entry that keeps an undeclared JSON member.
@@ -129,7 +138,7 @@ void RemoveUndeclaredChildren(FieldNode& node) {
         const std::string& name = node.children[i]->fieldName;
         const Json::Value* member =
             parsedOk && content.isObject() ? content.find(name.data(), name.data() + name.size()) : nullptr;
-        if (member != nullptr) node.extraInfo.emplace(kUndeclaredMemberPosition, Json::FastWriter().write(*member));
+        if (member != nullptr) node.extraInfo.emplace(kUndeclaredMemberPosition, CompactTextWithLineFeed(*member));
         DeleteChild(node, i);
     }
 }

@@ -301,6 +301,26 @@ TEST_F(FieldDeclarationsTest, JsonContentIsReconciledWithDeclarations) {
     EXPECT_EQ(spec.root->extraInfo, (std::map<int, std::string>{{-1, "{\"k\":[1,2]}\n"}}));
 }
 
+TEST_F(FieldDeclarationsTest, RemovedMemberTextKeepsEveryByte) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"valid UTF-8 is escaped as before", "{\"a\": \"Jos\xC3\xA9\", \"c\": 1}", "\"Jos\\u00e9\"\n"},
+        // A stray lead byte must not swallow the "N" after it.
+        {"a stray lead byte", "{\"a\": \"S\xC4NDERS\", \"c\": 1}", "\"S\xC4NDERS\"\n"},
+    };
+    for (const Case& c : cases) {
+        spec.root->children.clear();
+        spec.root->extraInfo.clear();
+        Content(c.content);
+        Build(R"([{"FieldName": "c"}])");
+        EXPECT_EQ(spec.root->extraInfo, (std::map<int, std::string>{{-1, c.kept}})) << c.what;
+    }
+}
+
 TEST_F(FieldDeclarationsTest, UndeclaredChildrenOfNonJsonTextLeaveNoEntry) {
     FieldNode* stray = AppendChild(*spec.root);
     stray->fieldName = "stray";
