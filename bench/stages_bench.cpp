@@ -151,8 +151,8 @@ std::string Td3Specification(Td3Stage stage) {
     return Json::FastWriter().write(spec);
 }
 
-// A parser state with one task setting that holds one template, run through
-// the parse road as a parse with the default setting would run it.
+// A parser state whose one task setting holds one template; a parse takes the
+// whole parse road: the template run, its result and the choice of the best.
 class OneTemplate {
 public:
     explicit OneTemplate(const std::string& specification) {
@@ -162,7 +162,9 @@ public:
         if (korvanto::sft::LoadSpecification(*tpl, specification, message) != 0)
             throw std::runtime_error("cannot load the specification: " + message);
         auto setting = std::make_unique<korvanto::sft::CSetting>();
+        setting->templates.reserve(1);  // so that pushing the owned pointer cannot throw
         setting->templates.push_back(tpl.release());
+        state.taskSettings.reserve(1);
         state.taskSettings.push_back(setting.release());
     }
 
@@ -178,11 +180,15 @@ private:
     korvanto::sft::CSifteronImp state;
 };
 
+// The text as the TD3 pre-processing leaves it.
+std::string WithoutLineEnds(std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
+    return text;
+}
+
 void TemplateRun(benchmark::State& state, Td3Stage stage) {
-    std::string text = ReadFile(Td3Sample());
-    if (stage != Td3Stage::kFull) text.erase(std::remove_if(text.begin(), text.end(), [](char c) {
-                                                 return c == '\n' || c == '\r';
-                                             }), text.end());
+    const std::string sample = ReadFile(Td3Sample());
+    const std::string text = stage == Td3Stage::kFull ? sample : WithoutLineEnds(sample);
     OneTemplate run(Td3Specification(stage));
     run.Parse(text);
     for (auto _ : state) benchmark::DoNotOptimize(run.Parse(text).get());
