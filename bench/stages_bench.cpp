@@ -97,6 +97,9 @@ std::unique_ptr<CSifteronEx> OneSpecificationParser(const std::string& spec) {
 
 // ---- whole parses, as a host makes them ----------------------------------
 
+// A sample through its own specification alone ("task") or through the
+// default setting; the difference is what the other shipped specifications
+// add by giving up on a text that is not theirs.
 void ParseSample(benchmark::State& state, const fs::path& sample, bool oneSpecification) {
     const std::string text = ReadFile(sample);
     CSifteronEx defaultParser;
