@@ -23,7 +23,7 @@ async function load(name) {
   return typeof module.parse === 'function' ? module : module.default;
 }
 
-// Each parse returns the peer's result and whether it read the text.
+// A parse of the text by the peer, which tells whether the peer read it.
 async function parser() {
   if (peer === 'mrz') {
     const { parse } = await load('mrz');
