@@ -1,8 +1,8 @@
 # Install layout, under the prefix:
-#   lib/      KorvantoSifteronx64.so, KorvantoSifteronVestrelx64.so,
-#             libKorvantoCore.so and ParserResources/ side by side, as the
-#             main library looks for its dedicated library and its default
-#             resources in its own folder;
+#   lib/      KorvantoSifteronx64.so, KorvantoSifteronVestrelx64.so ("x86"
+#             in the i386 build), libKorvantoCore.so and ParserResources/
+#             side by side, as the main library looks for its dedicated
+#             library and its default resources in its own folder;
 #   bin/      sifteron, sftres-pack;
 #   include/  the public headers and every header they include;
 #   lib/cmake/KorvantoSifteron/, lib/pkgconfig/KorvantoSifteron.pc.
