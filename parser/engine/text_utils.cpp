@@ -1,5 +1,7 @@
 #include "parser/engine/text_utils.h"
 
+#include "parser/engine/ecma_pattern.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -16,11 +18,14 @@ namespace sft {
 
 namespace {
 
-// Bounds on one match call: past them the engine gives up and the pattern
-// counts as not matching, so a hostile pattern or text cannot stall a parse.
+// Bounds on one match attempt (PCRE2 counts its match limit afresh at every
+// start position): past them the engine gives up and the pattern counts as
+// not matching.
 constexpr uint32_t kMatchLimit = 10000000;
 constexpr uint32_t kDepthLimit = 100000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+// Above the 250 levels the grammar allows, for the translation's own groups.
+constexpr uint32_t kTranslatedNestingLimit = 1000;
 // Distinct patterns kept compiled; specifications use a few hundred at most.
 constexpr size_t kCacheCapacity = 512;
 
@@ -40,21 +45,31 @@ struct CompileContextDeleter {
 using CompiledPattern = std::shared_ptr<const pcre2_code>;
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
-// Options that give the ECMAScript meaning to what specifications write:
-// bytes are characters, '$' only at the very end, '.' stops at "\r" and
-// "\n", a back-reference to a group that did not take part matches empty,
-// "[^]" is any byte and "\u" / "\x" take their fixed number of hex digits.
-constexpr uint32_t kCompileOptions =
-    PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_ALT_BSUX;
+// The translation spells out what ECMAScript means; PCRE2 is told only that
+// a back-reference to a group that did not take part matches the empty text,
+// and never to read a pattern as UTF.
+constexpr uint32_t kCompileOptions = PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
 
+// The translation nests a few groups of its own around the pattern's, whose
+// depth the grammar bounds.
+pcre2_compile_context* SharedCompileContext() {
+    static const std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context = [] {
+        std::unique_ptr<pcre2_compile_context, CompileContextDeleter> c(pcre2_compile_context_create(nullptr));
+        if (c) pcre2_set_parens_nest_limit(c.get(), kTranslatedNestingLimit);
+        return c;
+    }();
+    return context.get();
+}
+
+// Null when the ECMAScript grammar refuses the pattern or PCRE2 cannot take
+// its translation (a count or a nesting beyond the engine's bounds).
 CompiledPattern CompilePattern(const std::string& pattern) {
-    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(pcre2_compile_context_create(nullptr));
-    if (!context) return nullptr;
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    const std::optional<std::string> translated = TranslateEcmaPattern(pattern);
+    if (!translated) return nullptr;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     kCompileOptions, &error, &offset, context.get());
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(),
+                                     kCompileOptions, &error, &offset, SharedCompileContext());
     if (!code) return nullptr;
     return CompiledPattern(code, CodeDeleter());
 }
@@ -84,6 +99,10 @@ private:
 PatternCache& Cache() {
     static PatternCache cache;
     return cache;
+}
+
+MatchData NewMatchData(const CompiledPattern& code) {
+    return MatchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
 }
 
 pcre2_match_context* SharedMatchContext() {
@@ -154,26 +173,33 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
 bool RegexFullMatch(const std::string& text, const std::string& pattern) {
     const CompiledPattern code = Cache().Get(pattern);
     if (!code) return false;
-    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    const MatchData data = NewMatchData(code);
     if (!data) return false;
     return Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
 }
 
-std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
-    std::vector<std::string> matches;
+std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
+    std::vector<std::pair<size_t, size_t>> spans;
     const CompiledPattern code = Cache().Get(CollapseBackslashRuns(pattern));
-    if (!code) return matches;
-    MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-    if (!data) return matches;
+    if (!code) return spans;
+    const MatchData data = NewMatchData(code);
+    if (!data) return spans;
     size_t start = 0;
     while (start <= text.size()) {
         // Each search sees only the rest of the text, as a text of its own.
         if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) break;
         const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
         if (span[1] <= span[0]) break;
-        matches.push_back(text.substr(start + span[0], span[1] - span[0]));
+        spans.emplace_back(start + span[0], start + span[1]);
         start += span[1];
     }
+    return spans;
+}
+
+std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> matches;
+    for (const auto& span : RegexSearchAllSpans(text, pattern))
+        matches.push_back(text.substr(span.first, span.second - span.first));
     return matches;
 }
 

@@ -1,11 +1,14 @@
 // Byte-string splitting, the regular expressions that code specifications
-// carry, and whole-file reading. Regular expressions have ECMAScript meaning
-// (no UTF, '$' only at the very end, '.' matches neither "\n" nor "\r") and
-// compiled patterns are cached; a pattern that fails to compile, or a match
+// carry, and whole-file reading. Regular expressions are read by the
+// ECMAScript grammar with its meaning (bytes are characters, '$' only at the
+// very end, '.' matches neither "\n" nor "\r"; see ecma_pattern.h) and
+// compiled patterns are cached. A pattern that grammar refuses, or a match
 // that hits the engine's limits, simply does not match.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvanto {
@@ -21,6 +24,8 @@ bool RegexFullMatch(const std::string& text, const std::string& pattern);
 // Texts of successive non-empty matches; runs of backslashes in the pattern
 // collapse to one first. Each search after the first starts a text of its own.
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern);
+// The same matches as [start, end) byte spans of the text.
+std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
 // 0, or -1 when the file cannot be opened (or is 2 GiB or larger); the text
 // ends at the file's first zero byte.
 int ReadWholeFile(const std::string& path, std::string& out);

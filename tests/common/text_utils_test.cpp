@@ -74,6 +74,23 @@ TEST(RegexFullMatch, EcmaScriptMeaning) {
         {"[A-Z<]{2}", "P<", true, "class with filler"},
         {"ABC", "abc", false, "case-sensitive"},
         {"\\s", "\v", true, "vertical tab is white space"},
+        // PCRE2 syntax that ECMAScript refuses or reads otherwise.
+        {"(?i)abc", "ABC", false, "no flags inside a pattern: malformed"},
+        {"(?i)abc", "abc", false, "malformed, so nothing matches"},
+        {"A\\vB", "A\nB", false, "\\v is the vertical tab only"},
+        {"A\\vB", "A\vB", true, "\\v is the vertical tab"},
+        {"A\\hB", "AhB", true, "\\h is the letter h"},
+        {"A(?<=A)B", "AB", false, "no lookbehind"},
+        {"(?<n>a)", "a", false, "no named groups"},
+        {"(?>a)", "a", false, "no atomic groups"},
+        {"\\Aa\\z", "Aaz", true, "\\A and \\z are letters"},
+        {"\\Qa.\\E", "a.", false, "\\Q ... \\E quotes nothing"},
+        {"\\Qa.\\E", "QaxE", true, "\\Q and \\E are letters, '.' stays a wildcard"},
+        {"a\\Kb", "aKb", true, "\\K is a letter"},
+        {"\\R", "\n", false, "\\R is the letter R"},
+        {"\\e", "e", true, "\\e is the letter e"},
+        {"a{,3}", "a", false, "{,3} is no quantifier: malformed"},
+        {"a{,3}", "a{,3}", false, "and no literal text either"},
     };
     for (const auto& c : cases) EXPECT_EQ(RegexFullMatch(c.text, c.pattern), c.matches) << c.why;
 }
