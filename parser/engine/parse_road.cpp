@@ -2,6 +2,7 @@
 
 #include "parser/api/process_state.h"
 #include "parser/engine/field_tree.h"
+#include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
 #include "parser/result/parsed_result_inner.h"
 #include "parser/spec/code_template_base.h"
@@ -169,6 +170,7 @@ CParsedResultInner* SelectBestResult(std::vector<CParsedResultInner*>& candidate
 int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParsedResultInner** out,
              const char* taskName, bool inner) {
     *out = nullptr;
+    PatternWorkBudget patternWork;  // one budget for every template of the parse
     int code = 0;
     CSetting* setting = ChooseTaskSetting(state, taskName, code);
     if (!setting) return code;

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,10 +22,15 @@ namespace {
 
 // Bounds on one match attempt (PCRE2 counts its match limit afresh at every
 // start position): past them the engine gives up and the pattern counts as
-// not matching.
+// not matching. The budget of a parse bounds the sum of all attempts.
 constexpr uint32_t kMatchLimit = 10000000;
 constexpr uint32_t kDepthLimit = 100000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+// Matching memory beyond PCRE2's first frame vector (20 KiB) costs steps:
+// only a match that backtracks deep into groups grows it, and filling fresh
+// memory takes about as long per 64 bytes as a step does.
+constexpr size_t kFreeMatchMemory = 20 * 1024;
+constexpr size_t kMatchMemoryPerStep = 64;
 // Above the 250 levels the grammar allows, for the translation's own groups.
 constexpr uint32_t kTranslatedNestingLimit = 1000;
 // Distinct patterns kept compiled; specifications use a few hundred at most.
@@ -34,6 +41,9 @@ struct CodeDeleter {
 };
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct GeneralContextDeleter {
+    void operator()(pcre2_general_context* context) const { pcre2_general_context_free(context); }
 };
 struct MatchContextDeleter {
     void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
@@ -101,8 +111,36 @@ PatternCache& Cache() {
     return cache;
 }
 
+thread_local PatternWorkBudget* currentBudget = nullptr;
+
+// Called by PCRE2 at the callouts the translation puts where an attempt
+// starts or resumes after backtracking; a negative answer ends the match.
+int CountStep(pcre2_callout_block*, void*) {
+    PatternWorkBudget* budget = currentBudget;
+    return !budget || budget->Spend() ? 0 : PCRE2_ERROR_CALLOUT;
+}
+
+bool BudgetExhausted() { return currentBudget && currentBudget->Exhausted(); }
+
+// PCRE2 keeps a match's backtracking frames in memory from the match data's
+// allocator; growing them is paid from the budget, or refused.
+void* AllocateMatchMemory(size_t size, void*) {
+    PatternWorkBudget* budget = currentBudget;
+    if (budget && size > kFreeMatchMemory && !budget->Spend(static_cast<long long>(size / kMatchMemoryPerStep)))
+        return nullptr;
+    return std::malloc(size);
+}
+
+void FreeMatchMemory(void* block, void*) { std::free(block); }
+
+pcre2_general_context* MatchMemory() {
+    static const std::unique_ptr<pcre2_general_context, GeneralContextDeleter> context(
+        pcre2_general_context_create(AllocateMatchMemory, FreeMatchMemory, nullptr));
+    return context.get();
+}
+
 MatchData NewMatchData(const CompiledPattern& code) {
-    return MatchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    return MatchData(pcre2_match_data_create_from_pattern(code.get(), MatchMemory()));
 }
 
 pcre2_match_context* SharedMatchContext() {
@@ -112,6 +150,7 @@ pcre2_match_context* SharedMatchContext() {
             pcre2_set_match_limit(c.get(), kMatchLimit);
             pcre2_set_depth_limit(c.get(), kDepthLimit);
             pcre2_set_heap_limit(c.get(), kHeapLimitKiB);
+            pcre2_set_callout(c.get(), CountStep, nullptr);
         }
         return c;
     }();
@@ -119,9 +158,10 @@ pcre2_match_context* SharedMatchContext() {
 }
 
 // Result of pcre2_match: > 0 a match, anything else no match (including
-// the engine giving up at its limits).
+// the engine giving up at its limits or the budget being spent).
 int Match(const CompiledPattern& code, const MatchData& data, const char* subject, size_t length,
           uint32_t options) {
+    if (BudgetExhausted()) return PCRE2_ERROR_CALLOUT;
     return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data.get(),
                        SharedMatchContext());
 }
@@ -218,6 +258,25 @@ int ReadWholeFile(const std::string& path, std::string& out) {
     buffer.resize(read);
     out.assign(buffer.c_str());
     return 0;
+}
+
+PatternWorkBudget::PatternWorkBudget(long long steps) : limit_(steps), outer_(currentBudget) {
+    if (outer_) limit_ = std::min(limit_, outer_->limit_ - outer_->spent_);
+    currentBudget = this;
+}
+
+PatternWorkBudget::~PatternWorkBudget() {
+    currentBudget = outer_;
+    if (outer_) outer_->spent_ += spent_;
+}
+
+bool PatternWorkBudget::Spend(long long steps) {
+    if (steps > limit_ - spent_) {
+        spent_ = limit_;
+        return false;
+    }
+    spent_ += steps;
+    return true;
 }
 
 }  // namespace sft

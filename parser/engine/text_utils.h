@@ -2,8 +2,9 @@
 // carry, and whole-file reading. Regular expressions are read by the
 // ECMAScript grammar with its meaning (bytes are characters, '$' only at the
 // very end, '.' matches neither "\n" nor "\r"; see ecma_pattern.h) and
-// compiled patterns are cached. A pattern that grammar refuses, or a match
-// that hits the engine's limits, simply does not match.
+// compiled patterns are cached. A pattern that grammar refuses, a match that
+// hits the engine's limits, and a match after the pattern work budget is
+// spent simply do not match.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,36 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
 // 0, or -1 when the file cannot be opened (or is 2 GiB or larger); the text
 // ends at the file's first zero byte.
 int ReadWholeFile(const std::string& path, std::string& out);
+
+// Steps of pattern matching one parse may spend. A step is the start of a
+// match attempt or a resumption after backtracking, or 64 bytes of
+// backtracking memory beyond the first 20 KiB of a match. An ordinary parse
+// spends a few thousand, so only a pattern that backtracks without end
+// reaches it.
+constexpr long long kPatternStepsPerParse = 5000000;
+
+// Bounds the pattern matching of this thread while it lives (create it on
+// the stack of the thread that parses). Once its steps are spent, every
+// further match counts as no match, like a match that hits the engine's
+// limits. A budget opened inside another gets at most what that one has
+// left, and charges it what it spent.
+class PatternWorkBudget {
+public:
+    explicit PatternWorkBudget(long long steps = kPatternStepsPerParse);
+    ~PatternWorkBudget();
+    PatternWorkBudget(const PatternWorkBudget&) = delete;
+    PatternWorkBudget& operator=(const PatternWorkBudget&) = delete;
+
+    long long Spent() const { return spent_; }
+    bool Exhausted() const { return spent_ >= limit_; }
+    // Takes the steps; false, and nothing left, when fewer remain.
+    bool Spend(long long steps = 1);
+
+private:
+    long long limit_;
+    long long spent_ = 0;
+    PatternWorkBudget* outer_;
+};
 
 }  // namespace sft
 }  // namespace korvanto

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -114,18 +113,26 @@ TEST(RegexSearchAll, SuccessiveMatches) {
     for (const auto& c : cases) EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why;
 }
 
-TEST(Regex, LargeTextWithLazyPatternEndsQuickly) {
-    std::string text(1 << 20, 'a');
-    text[text.size() / 2] = '\n';
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(RegexFullMatch(text, "[\\s\\S]*?b"));
-    EXPECT_TRUE(RegexSearchAll(text, "[\\s\\S]*?b").empty());
-    EXPECT_TRUE(RegexFullMatch(text, "[\\s\\S]*?"));
-    EXPECT_EQ(RegexSearchAll(text, "a*\\n").size(), 1u);
-    // Deep group backtracking may exhaust the engine's limits: no match, no crash.
-    RegexSearchAll(text, "(a|b)*?\\n");
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+// Large texts do not overflow the stack (std::regex would), and the work of
+// a lazy scan grows with the text, not its square: counted in steps on two
+// sizes, four times apart.
+TEST(Regex, LargeTextsMatchInWorkThatGrowsLinearly) {
+    auto steps = [](size_t size) {
+        std::string text(size, 'a');
+        text[size / 2] = '\n';
+        korvanto::sft::PatternWorkBudget budget(1LL << 40);
+        EXPECT_FALSE(RegexFullMatch(text, "[\\s\\S]*?b"));
+        EXPECT_TRUE(RegexSearchAll(text, "[\\s\\S]*?b").empty());
+        EXPECT_TRUE(RegexFullMatch(text, "[\\s\\S]*?"));
+        EXPECT_EQ(RegexSearchAll(text, "a*\\n").size(), 1u);
+        // Deep group backtracking may exhaust the engine's limits: no match, no crash.
+        RegexSearchAll(text, "(a|b)*?\\n");
+        return budget.Spent();
+    };
+    const long long small = steps(1 << 18);
+    const long long large = steps(1 << 20);
+    EXPECT_GT(small, 0);
+    EXPECT_LT(large, small * 8);
 }
 
 TEST(ReadWholeFile, ReadsUpToTheFirstZeroByte) {

@@ -1,0 +1,157 @@
+// The pattern work of a parse is bounded: a hostile specification stops at
+// the budget, counted in steps rather than time, while the shipped
+// specifications spend a small fraction of it. Budgets are per thread.
+#include "parser/api/sifteron_imp.h"
+#include "parser/engine/parse_road.h"
+#include "parser/engine/text_utils.h"
+#include "parser/result/parsed_result_inner.h"
+#include "parser/settings/setting.h"
+#include "parser/spec/code_template_base.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The specification of the fuzzing finding: "ReplaceAll" steps that grow a
+// text of 8 '<' sixteenfold three times, to 32 KiB, then a premise of many
+// terms that each backtrack without end on it.
+std::string HostileSpecification(int terms) {
+    std::string steps;
+    for (int i = 0; i < 3; ++i)
+        steps += std::string(i ? ", " : "") + R"({"ReplaceAll": ["<", "[[[[[[[[[[[[[[[["]}, {"ReplaceAll": ["[", "<"]})";
+    std::string premise;
+    for (int i = 0; i < terms; ++i) premise += std::string(i ? "||" : "") + "fullCodeString=(<|<<)*[A-Z]{50}";
+    return R"({"CodeType": "Hostile", "PreProcess": [)" + steps + R"(],
+              "Fields": [{"FieldName": "F", "PremiseOfField": ")" +
+           premise + R"(", "Location": {"Options": [{"OffsetReference": [
+              {"ReferenceField": "fullCodeString", "Offset": 0}]}]}}]})";
+}
+
+class PatternBudgetTest : public ::testing::Test {
+protected:
+    // Adds the specification to the one task setting of the state.
+    void UseSpecification(const std::string& text) {
+        if (state.taskSettings.empty()) state.taskSettings.push_back(new CSetting);
+        auto* base = new CCodeTemplateBase;
+        state.taskSettings.front()->templates.push_back(base);
+        base->resourceFolder = SFT_RESOURCES_DIR;
+        std::string message;
+        ASSERT_EQ(LoadSpecification(*base, text, message), 0) << message;
+    }
+
+    // Steps the parse spent, counted by a budget around it that it charges.
+    long long StepsOfParse(const std::string& text, bool& gotResult) {
+        PatternWorkBudget around(kPatternStepsPerParse * 10);
+        CParsedResultInner* out = nullptr;
+        RunParse(state, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), &out,
+                 nullptr, true);
+        gotResult = out != nullptr;
+        if (out) out->Release();
+        return around.Spent();
+    }
+
+    CSifteronImp state;
+};
+
+// Every shipped specification competes, as in the default setting.
+TEST_F(PatternBudgetTest, TheShippedSpecificationsSpendAFractionOfTheBudget) {
+    for (const auto& entry : std::filesystem::directory_iterator(SFT_RESOURCES_DIR))
+        if (entry.path().extension() == ".json") UseSpecification(ReadFile(entry.path().string()));
+    ASSERT_GE(state.taskSettings.size(), 1u);
+    for (const auto& sample : std::filesystem::directory_iterator(SFT_SAMPLES_DIR)) {
+        bool gotResult = false;
+        const long long steps = StepsOfParse(ReadFile(sample.path().string()), gotResult);
+        EXPECT_TRUE(gotResult) << sample.path();
+        EXPECT_GT(steps, 0) << "the steps are counted";
+        EXPECT_LT(steps, kPatternStepsPerParse / 100) << sample.path() << ": a wide margin for ordinary specifications";
+    }
+}
+
+TEST_F(PatternBudgetTest, AHostileSpecificationStopsAtTheBudget) {
+    UseSpecification(HostileSpecification(160));
+    bool gotResult = false;
+    EXPECT_EQ(StepsOfParse("<<<<<<<<", gotResult), kPatternStepsPerParse);
+    EXPECT_FALSE(gotResult);
+}
+
+TEST(PatternWorkBudget, ASpentBudgetEndsEveryFurtherMatch) {
+    const std::string text = "1 22 333 4444 55555";
+    const std::vector<std::string> all = RegexSearchAll(text, "\\d+");
+    ASSERT_EQ(all.size(), 5u);
+    bool cutMidway = false;
+    for (long long steps = 0; steps < 40; ++steps) {
+        PatternWorkBudget budget(steps);
+        const std::vector<std::string> found = RegexSearchAll(text, "\\d+");
+        EXPECT_LE(budget.Spent(), steps);
+        ASSERT_LE(found.size(), all.size());
+        EXPECT_TRUE(std::equal(found.begin(), found.end(), all.begin())) << "the matches found before are kept";
+        cutMidway |= !found.empty() && found.size() < all.size();
+        if (budget.Exhausted()) {
+            EXPECT_FALSE(RegexFullMatch("1", "1")) << steps;
+            EXPECT_TRUE(RegexSearchAll("1", "1").empty());
+        } else {
+            EXPECT_EQ(found, all) << steps;
+        }
+    }
+    EXPECT_TRUE(cutMidway);
+    EXPECT_TRUE(RegexFullMatch("1", "1")) << "no budget outside a scope";
+}
+
+// A budget opened inside another gets at most what that one has left and
+// charges it what it spent.
+TEST(PatternWorkBudget, NestedBudgetsShareTheOuterOne) {
+    const std::string text(60, '<');
+    PatternWorkBudget outer(1000);
+    {
+        PatternWorkBudget inner(600);
+        EXPECT_FALSE(RegexFullMatch(text, "(<|<<)*[A-Z]{50}"));
+        EXPECT_EQ(inner.Spent(), 600);
+    }
+    EXPECT_EQ(outer.Spent(), 600);
+    {
+        PatternWorkBudget inner(600);
+        EXPECT_FALSE(RegexFullMatch(text, "(<|<<)*[A-Z]{50}"));
+        EXPECT_EQ(inner.Spent(), 400);
+    }
+    EXPECT_TRUE(outer.Exhausted());
+}
+
+// Parses run in parallel on distinct instances: each thread has its own
+// budget, and spending one leaves the other whole.
+TEST(PatternWorkBudget, EachThreadHasItsOwn) {
+    const std::string text(60, '<');
+    auto spend = [&text](long long steps, long long& spent) {
+        PatternWorkBudget budget(steps);
+        RegexFullMatch(text, "(<|<<)*[A-Z]{50}");
+        spent = budget.Spent();
+    };
+    long long first = 0;
+    long long second = 0;
+    std::thread one(spend, 100000, std::ref(first));
+    std::thread two(spend, 200000, std::ref(second));
+    one.join();
+    two.join();
+    EXPECT_EQ(first, 100000);
+    EXPECT_EQ(second, 200000);
+}
+
+}  // namespace
+}  // namespace sft
+}  // namespace korvanto
