@@ -1,6 +1,7 @@
 // A line-oriented code text full of separators: 800 lines, 40 of which carry a
 // field's tag; every field is cut from its tag to the next line feed, so each
 // field's separators pair with every later line end.
+#include "parser/engine/field_tree.h"
 #include "parser/engine/records.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,11 @@ void BM_ManySeparatorLines(benchmark::State& state) {
         spec.inputLength = static_cast<int>(text.size());
         std::string message;
         benchmark::DoNotOptimize(spec.Extract(fields, Json::Value(), message));
+        const korvanto::sft::FieldNode* last = korvanto::sft::FindField("F39", spec.root.get());
+        if (last == nullptr || last->value != "VALUE100780 OF A LINE WITH SOME MORE TEXT") {
+            state.SkipWithError("the last field was not found");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }

@@ -4,6 +4,7 @@
 #include "parser/engine/text_utils.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace korvanto {
@@ -85,7 +86,7 @@ std::string LocateByUnits(const CCodeTemplate& spec, const FieldNode& root, Loca
         option.candidates.emplace_back(unit, unit, static_cast<int>(a), static_cast<int>(b), static_cast<int>(a),
                                        static_cast<int>(b), 0);
     }
-    return option.candidates.empty() ? std::string() : option.candidates.front().rawValue;
+    return option.candidates.empty() ? std::string() : std::string(option.candidates.front().rawValue);
 }
 
 // ---- References and bounds ----
@@ -241,6 +242,34 @@ void SettleBothSides(const FieldNode& node, Side& start, Side& end, int& score) 
     }
 }
 
+// Stable, highest priority first. A pairing list may hold millions of
+// candidates: their order is found on the priorities alone and then each
+// candidate is moved once, along the cycles of the permutation.
+void SortByPriority(std::vector<Candidate>& candidates) {
+    const auto higher = [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; };
+    if (std::is_sorted(candidates.begin(), candidates.end(), higher)) return;
+    std::vector<size_t> order(candidates.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<int> priorities(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) priorities[i] = candidates[i].priority;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return priorities[a] > priorities[b]; });
+    // order[i] is the place of the candidate that belongs at i; a filled
+    // place gets order[i] = i.
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (order[i] == i) continue;
+        Candidate held = std::move(candidates[i]);
+        size_t to = i;
+        while (order[to] != i) {
+            const size_t from = order[to];
+            candidates[to] = std::move(candidates[from]);
+            order[to] = to;
+            to = from;
+        }
+        candidates[to] = std::move(held);
+        order[to] = to;
+    }
+}
+
 void MarkUnreliableWhenNegative(LocationOption& option) {
     if (option.score >= 0) return;
     for (Candidate& candidate : option.candidates) candidate.isReliable = false;
@@ -278,19 +307,15 @@ std::string LocateBySeparators(const FieldNode& node, LocationOption& option, co
     }
 
     const int length = anyResolved ? -1 : option.lengthOfInterest;
-    std::vector<Candidate> paired =
-        PairSeparators(start.occurrences, end.occurrences, length, text, option.startSeparator.includedInField,
-                       option.endSeparator.includedInField, static_cast<int>(lower), static_cast<int>(upper),
-                       PairingModeOf(node));
-    option.candidates.insert(option.candidates.end(), std::make_move_iterator(paired.begin()),
-                             std::make_move_iterator(paired.end()));
+    AppendSeparatorPairs(option.candidates, start.occurrences, end.occurrences, length, text,
+                         option.startSeparator.includedInField, option.endSeparator.includedInField,
+                         static_cast<int>(lower), static_cast<int>(upper), PairingModeOf(node));
     if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
     if (option.candidates.empty()) {
         option.score -= kDoubtPenalty;
         return working;
     }
-    std::stable_sort(option.candidates.begin(), option.candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
+    SortByPriority(option.candidates);
     std::string result = option.candidates.front().rawValue;
     MarkUnreliableWhenNegative(option);
     return result;

@@ -10,6 +10,7 @@
 // are declared in parser/engine/field_tree.h.
 #pragma once
 
+#include "parser/engine/shared_text.h"
 #include "parser/engine/vote_table.h"
 #include "parser/spec/code_template_base.h"
 
@@ -104,8 +105,8 @@ struct Candidate {
           valueEnd(valueEnd_),
           separatorLength(separatorLength_) {}
 
-    std::string rawValue;
-    std::string value;
+    SharedText rawValue;
+    SharedText value;
     int spanStart = 0;  // outer span, separators that belong to the field included
     int spanEnd = 0;
     int valueStart = 0;  // the bytes cut into rawValue

@@ -1,6 +1,8 @@
 #include "parser/engine/separators.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -11,11 +13,16 @@ namespace {
 
 // Base priority of every pairing candidate.
 constexpr int kBasePriority = 10;
-// Hostile texts full of separators would otherwise pair into a number of
-// candidates (and cut bytes) that grows with the square of the occurrences.
-// Real code texts stay far below both bounds.
-constexpr size_t kMaxPairs = 4096;
-constexpr size_t kMaxPairBytes = size_t{32} << 20;
+
+// The cut [a, b) of CutText as positions [first, second) in a text of
+// textSize bytes.
+std::pair<size_t, size_t> CutBounds(size_t textSize, long long a, long long b) {
+    const long long size = static_cast<long long>(textSize);
+    if (b < a) b = size;
+    a = std::min(std::max(a, 0LL), size);
+    b = std::min(std::max(b, a), size);
+    return {static_cast<size_t>(a), static_cast<size_t>(b)};
+}
 
 struct Occurrence {
     long long start;
@@ -38,28 +45,40 @@ void SortByStart(OccurrenceList& list) {
                      [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
 }
 
-// Collects candidates until the bounds are reached.
-class PairBudget {
+// Every start pairs with every later end: beyond this many occurrences of a
+// side, the later ones are left out, which bounds a list that grows with the
+// square of the occurrences.
+void KeepFirstOccurrences(OccurrenceList& list) {
+    if (list.size() > kMaxPairedOccurrences) list.resize(kMaxPairedOccurrences);
+}
+
+// Appends candidates whose texts share one copy of the text, made with the
+// first candidate.
+class CandidateMaker {
 public:
-    explicit PairBudget(std::vector<Candidate>& out) : out_(out) {}
+    CandidateMaker(const std::string& text, std::vector<Candidate>& out) : text_(text), out_(out) {}
 
-    bool Exhausted() const { return out_.size() >= kMaxPairs || bytes_ >= kMaxPairBytes; }
+    void Reserve(size_t more) { out_.reserve(out_.size() + more); }
 
-    // A candidate whose texts are the value span cut from text.
-    Candidate& Add(const std::string& text, long long spanStart, long long spanEnd, long long valueStart,
-                   long long valueEnd, long long separatorLength, int priority) {
-        std::string cut = CutText(text, valueStart, valueEnd);
-        bytes_ += 2 * cut.size();
-        out_.emplace_back(cut, cut, static_cast<int>(spanStart), static_cast<int>(spanEnd),
+    // A candidate whose texts are the value span cut from the text.
+    Candidate& Add(long long spanStart, long long spanEnd, long long valueStart, long long valueEnd,
+                   long long separatorLength, int priority) {
+        if (!shared_) shared_ = std::make_shared<const std::string>(text_);
+        const std::pair<size_t, size_t> cut = CutBounds(text_.size(), valueStart, valueEnd);
+        out_.emplace_back(std::string(), std::string(), static_cast<int>(spanStart), static_cast<int>(spanEnd),
                           static_cast<int>(valueStart), static_cast<int>(valueEnd),
                           static_cast<int>(separatorLength));
-        out_.back().priority = priority;
-        return out_.back();
+        Candidate& made = out_.back();
+        made.rawValue = SharedText(shared_, cut.first, cut.second - cut.first);
+        made.value = made.rawValue;
+        made.priority = priority;
+        return made;
     }
 
 private:
+    const std::string& text_;
     std::vector<Candidate>& out_;
-    size_t bytes_ = 0;
+    std::shared_ptr<const std::string> shared_;
 };
 
 // A parent's separators bound the field on their side: in mode 1 no start may
@@ -87,45 +106,56 @@ void KeepParentOrder(OccurrenceList& starts, OccurrenceList& ends, PairingMode m
 }
 
 void PairWithLength(const OccurrenceList& starts, const OccurrenceList& ends, long long length,
-                    const std::string& text, bool startIncluded, bool endIncluded, long long lower,
-                    long long upper, PairBudget& budget) {
+                    bool startIncluded, bool endIncluded, long long lower, long long upper,
+                    CandidateMaker& maker) {
     if (starts.empty()) {
         for (const Occurrence& b : ends) {
-            if (budget.Exhausted()) return;
             const long long valueEnd = endIncluded ? b.end : b.start;
             const long long valueStart = std::max(valueEnd - length, lower);
-            Candidate& made = budget.Add(text, valueStart, b.end, valueStart, valueEnd, b.Length(), kBasePriority);
+            Candidate& made = maker.Add(valueStart, b.end, valueStart, valueEnd, b.Length(), kBasePriority);
             made.isReliable = valueEnd - length >= lower;
         }
         return;
     }
     for (const Occurrence& a : starts) {
-        if (budget.Exhausted()) return;
         const long long valueStart = startIncluded ? a.start : a.end;
         const long long valueEnd = std::min(valueStart + length, upper);
-        Candidate& made = budget.Add(text, a.start, valueEnd, valueStart, valueEnd, a.Length(), kBasePriority);
+        Candidate& made = maker.Add(a.start, valueEnd, valueStart, valueEnd, a.Length(), kBasePriority);
         made.isReliable = valueStart + length <= upper;
     }
+}
+
+// The first end that begins at or after from; the ends are sorted by start.
+OccurrenceList::const_iterator FirstEndFrom(const OccurrenceList& ends, long long from) {
+    return std::lower_bound(ends.begin(), ends.end(), from,
+                            [](const Occurrence& end, long long position) { return end.start < position; });
+}
+
+size_t CountPairs(const OccurrenceList& starts, const OccurrenceList& ends, PairingMode mode) {
+    size_t count = 0;
+    for (const Occurrence& a : starts) {
+        const size_t later = static_cast<size_t>(ends.end() - FirstEndFrom(ends, a.end));
+        count += mode == kPairFree ? later : std::min<size_t>(later, 1);
+    }
+    return count;
 }
 
 // Every start with every later end, earlier pairs of a start ranked higher.
 // A boundary standing in for a side that has real occurrences makes an
 // unreliable, lower-ranked pair.
-void PairBetween(const OccurrenceList& starts, const OccurrenceList& ends, const std::string& text,
-                 bool startIncluded, bool endIncluded, PairingMode mode, bool hadStarts, bool hadEnds,
-                 PairBudget& budget) {
+void PairBetween(const OccurrenceList& starts, const OccurrenceList& ends, bool startIncluded, bool endIncluded,
+                 PairingMode mode, bool hadStarts, bool hadEnds, CandidateMaker& maker) {
+    maker.Reserve(CountPairs(starts, ends, mode));
     for (const Occurrence& a : starts) {
         int countdown = static_cast<int>(ends.size());
-        for (const Occurrence& b : ends) {
-            if (b.start < a.end) continue;
-            if (budget.Exhausted()) return;
+        for (auto b = FirstEndFrom(ends, a.end); b != ends.end(); ++b) {
             const long long valueStart = startIncluded ? a.start : a.end;
-            const long long valueEnd = endIncluded ? b.end : b.start;
-            const long long separatorLength = a.Length() == b.Length() ? 0 : a.Length() + b.Length();
+            const long long valueEnd = endIncluded ? b->end : b->start;
+            const long long separatorLength = a.Length() == b->Length() ? 0 : a.Length() + b->Length();
             const bool standIn = (a.IsBoundary() && mode != kPairParentStart && hadStarts) ||
-                                 (b.IsBoundary() && mode != kPairParentEnd && hadEnds);
-            Candidate& made = budget.Add(text, a.start, b.end, valueStart, valueEnd, separatorLength,
-                                         standIn ? countdown : countdown + kBasePriority);
+                                 (b->IsBoundary() && mode != kPairParentEnd && hadEnds);
+            Candidate& made = maker.Add(a.start, b->end, valueStart, valueEnd, separatorLength,
+                                        standIn ? countdown : countdown + kBasePriority);
             made.isReliable = !standIn;
             --countdown;
             if (mode != kPairFree) break;
@@ -138,18 +168,21 @@ bool SamePlace(const Candidate& a, const Candidate& b) {
            a.valueEnd == b.valueEnd;
 }
 
-void RemoveDuplicates(std::vector<Candidate>& candidates) {
-    for (size_t i = 1; i < candidates.size(); ++i) {
+// Only among the candidates made from index first on.
+void RemoveDuplicates(std::vector<Candidate>& candidates, size_t first) {
+    for (size_t i = first + 1; i < candidates.size(); ++i) {
         if (SamePlace(candidates[i], candidates[i - 1])) candidates[i].isDuplicate = true;
     }
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+    candidates.erase(std::remove_if(candidates.begin() + static_cast<std::ptrdiff_t>(first), candidates.end(),
                                     [](const Candidate& c) { return c.isDuplicate; }),
                      candidates.end());
 }
 
-void RankByRange(std::vector<Candidate>& candidates, long long lower, long long upper, size_t startCount) {
+void RankByRange(std::vector<Candidate>& candidates, size_t first, long long lower, long long upper,
+                 size_t startCount) {
     const int bonus = static_cast<int>(startCount) + kBasePriority;
-    for (Candidate& c : candidates) {
+    for (size_t i = first; i < candidates.size(); ++i) {
+        Candidate& c = candidates[i];
         if (c.spanStart < lower || c.spanEnd > upper) {
             c.isReliable = false;
         } else {
@@ -161,11 +194,8 @@ void RankByRange(std::vector<Candidate>& candidates, long long lower, long long 
 }  // namespace
 
 std::string CutText(const std::string& text, long long a, long long b) {
-    const long long size = static_cast<long long>(text.size());
-    if (b < a) b = size;
-    a = std::min(std::max(a, 0LL), size);
-    b = std::min(std::max(b, a), size);
-    return text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+    const std::pair<size_t, size_t> cut = CutBounds(text.size(), a, b);
+    return text.substr(cut.first, cut.second - cut.first);
 }
 
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
@@ -184,30 +214,40 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
 std::vector<Candidate> PairSeparators(const SeparatorOccurrences& startOccurrences,
                                       const SeparatorOccurrences& endOccurrences, int length, const std::string& text,
                                       bool startIncluded, bool endIncluded, int lower, int upper, PairingMode mode) {
+    std::vector<Candidate> candidates;
+    AppendSeparatorPairs(candidates, startOccurrences, endOccurrences, length, text, startIncluded, endIncluded, lower,
+                         upper, mode);
+    return candidates;
+}
+
+void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOccurrences& startOccurrences,
+                          const SeparatorOccurrences& endOccurrences, int length, const std::string& text,
+                          bool startIncluded, bool endIncluded, int lower, int upper, PairingMode mode) {
     OccurrenceList starts = ToList(startOccurrences);
     OccurrenceList ends = ToList(endOccurrences);
-    std::vector<Candidate> candidates;
-    PairBudget budget(candidates);
+    const size_t first = candidates.size();
+    CandidateMaker maker(text, candidates);
 
     KeepParentOrder(starts, ends, mode);
     if (starts.empty() && ends.empty()) {
         if (length >= 0) {
             const long long n = std::min<long long>(length, static_cast<long long>(text.size()) - lower);
-            budget.Add(text, lower, lower + n, lower, lower + n, 0, kBasePriority);
+            maker.Add(lower, lower + n, lower, lower + n, 0, kBasePriority);
         }
     } else if (length >= 1) {
-        PairWithLength(starts, ends, length, text, startIncluded, endIncluded, lower, upper, budget);
+        PairWithLength(starts, ends, length, startIncluded, endIncluded, lower, upper, maker);
     } else {
+        KeepFirstOccurrences(starts);
+        KeepFirstOccurrences(ends);
         if (mode != kPairParentEnd) starts.push_back({lower, lower});
         if (mode != kPairParentStart) ends.push_back({upper, upper});
         SortByStart(starts);
         SortByStart(ends);
-        PairBetween(starts, ends, text, startIncluded, endIncluded, mode, !startOccurrences.empty(),
-                    !endOccurrences.empty(), budget);
+        PairBetween(starts, ends, startIncluded, endIncluded, mode, !startOccurrences.empty(),
+                    !endOccurrences.empty(), maker);
     }
-    RemoveDuplicates(candidates);
-    RankByRange(candidates, lower, upper, starts.size());
-    return candidates;
+    RemoveDuplicates(candidates, first);
+    RankByRange(candidates, first, lower, upper, starts.size());
 }
 
 }  // namespace sft

@@ -5,6 +5,7 @@
 #include "parser/engine/records.h"
 
 #include <map>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,22 @@ enum PairingMode : int {
 // ignored.
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
 
+// Pairing every start with every later end takes at most this many
+// occurrences of each side, the first ones in the text.
+constexpr size_t kMaxPairedOccurrences = 2000;
+
 // Candidates cut from text between start and end occurrences (or from one
 // side and a length), each with a priority; those outside [lower, upper) are
-// not reliable, and the rest are ranked above them.
+// not reliable, and the rest are ranked above them. The candidates' texts
+// share one copy of text.
 std::vector<Candidate> PairSeparators(const SeparatorOccurrences& starts, const SeparatorOccurrences& ends, int length,
                                       const std::string& text, bool startIncluded, bool endIncluded, int lower,
                                       int upper, PairingMode mode);
+// The same candidates appended to candidates, which may hold others: the
+// pairs of a long list are made in place once.
+void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOccurrences& starts,
+                          const SeparatorOccurrences& ends, int length, const std::string& text, bool startIncluded,
+                          bool endIncluded, int lower, int upper, PairingMode mode);
 
 // The byte string of text from a up to b; when b lies before a, up to the
 // end. Never reads outside text.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -173,6 +174,8 @@ TEST_F(LocatorTest, ReferencesAndLengthCutTheText) {
          {{0, 0, 0, true}}},
         {"crossed references", {"fullCodeString", true, 6}, {"fullCodeString", true, 4}, -1, "", -10,
          {{0, 0, 0, true}}},
+        {"references that meet", {"fullCodeString", true, 5}, {"fullCodeString", true, 5}, -1, "", 0,
+         {{5, 5, 0, true}}},
         {"sibling end", {"sib", false, 1}, none, 2, "45", 0, {{4, 6, 0, true}}},
     };
     for (const Case& c : cases) {
@@ -254,6 +257,35 @@ TEST_F(LocatorTest, SeparatorPairingExample) {
                                                        {3, 12, 14, false},
                                                        {7, 12, 14, false}}));
     EXPECT_EQ(Option().score, 0);
+}
+
+TEST_F(LocatorTest, LongPairingListsAreOrderedByPriorityAndThenByMaking) {
+    // A text with a start reference, so that pairs outside the range mix in.
+    std::mt19937 random(11);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "ab|;"[random() % 4];
+    spec.root->rawValue = text;
+    Option().startReference = {"fullCodeString", true, 40};
+    Option().endReference = {"fullCodeString", true, 250};
+    Option().startSeparator = {false, {"|"}, "", true};
+    Option().endSeparator = {true, {";"}, "", true};
+    Locate(text);
+
+    std::vector<Candidate> expected = PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}), -1,
+                                                     text, false, true, 40, 250, kPairFree);
+    const std::string cut = text.substr(40, 210);
+    expected.insert(expected.begin(), Candidate(cut, cut, 40, 250, 40, 250, 0));  // the cut of the references
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_EQ(Option().candidates.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Candidate& c = Option().candidates[i];
+        ASSERT_EQ(std::make_tuple(c.spanStart, c.spanEnd, c.valueStart, c.valueEnd, c.priority),
+                  std::make_tuple(expected[i].spanStart, expected[i].spanEnd, expected[i].valueStart,
+                                  expected[i].valueEnd, expected[i].priority))
+            << i;
+    }
 }
 
 TEST_F(LocatorTest, StartSeparatorOnlyPastTheUpperBoundGivesNothing) {
@@ -366,7 +398,7 @@ TEST_F(LocatorTest, AnyOptionOnAnyTextStaysInsideTheTexts) {
         LocateOption(spec, *field, 0, passed);
         const size_t longest = std::max(text.size(), spec.root->rawValue.size());
         for (const Candidate& c : Option().candidates) {
-            if (c.rawValue.rfind("(SFT_NO_OFFSET_STRING:", 0) == 0) continue;
+            if (c.rawValue.view().rfind("(SFT_NO_OFFSET_STRING:", 0) == 0) continue;
             ASSERT_LE(c.rawValue.size(), longest) << round;
         }
         EXPECT_LE(Option().score, 0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -161,28 +163,58 @@ TEST(PairSeparatorsTest, PairsOutsideTheRangeAreNotReliableAndNotRaised) {
                                                    {6, 10, 7, 9, 12, false}}));
 }
 
-TEST(PairSeparatorsTest, TextsFullOfSeparatorsPairIntoABoundedList) {
-    // Every start would pair with every later end: millions of candidates.
-    std::string text;
-    for (int i = 0; i < 3000; ++i) text += "|a;";
-    const SeparatorOccurrences starts = FindSeparators(text, {"|"});
-    const SeparatorOccurrences ends = FindSeparators(text, {";"});
-    const std::vector<Candidate> made = PairSeparators(starts, ends, -1, text, false, false, 0,
-                                                       static_cast<int>(text.size()), kPairFree);
-    ASSERT_FALSE(made.empty());
-    EXPECT_LE(made.size(), 4096u);
-    // The pairs made first, which rank highest, are kept.
-    EXPECT_EQ(made[0].rawValue, "a");
-    for (const Candidate& c : made) EXPECT_LE(c.priority, made[0].priority);
+TEST(PairSeparatorsTest, SeparatorsThatTouchPairIntoAnEmptyValueBetweenThem) {
+    const std::string text = "a||b";
+    const SeparatorOccurrences bars = FindSeparators(text, {"|"});
+    const std::vector<Candidate> made = PairSeparators(bars, bars, -1, text, false, false, 0, 4, kPairFree);
+    EXPECT_EQ(PlacesOf(made), (std::vector<Place>{{0, 2, 0, 1, 16, false},
+                                                   {0, 3, 0, 2, 15, false},
+                                                   {0, 4, 0, 4, 14, false},
+                                                   {1, 3, 2, 2, 26, true},
+                                                   {1, 4, 2, 4, 15, false},
+                                                   {2, 4, 3, 4, 16, false}}));
+    EXPECT_EQ(made[3].rawValue, "");
+}
 
-    // Long cuts are bounded by their bytes as well.
-    const std::string wide = "|" + std::string(1 << 20, 'x') + std::string(200, '|');
-    const std::vector<Candidate> cuts =
-        PairSeparators(FindSeparators(wide, {"|"}), {}, -1, wide, false, false, 0, static_cast<int>(wide.size()),
-                       kPairFree);
-    size_t bytes = 0;
-    for (const Candidate& c : cuts) bytes += c.rawValue.size() + c.value.size();
-    EXPECT_LT(bytes, size_t{40} << 20);
+// n line ends, then n starts: the start boundary pairs with every end, and
+// every start with the upper bound alone, so the list is short and shows
+// which occurrences took part.
+std::vector<Candidate> PairEndsBeforeStarts(int n) {
+    const std::string text = std::string(static_cast<size_t>(n), ';') + std::string(static_cast<size_t>(n), '|');
+    return PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}), -1, text, false, false, 0,
+                          static_cast<int>(text.size()), kPairFree);
+}
+
+TEST(PairSeparatorsTest, EveryOccurrenceUpToTheBoundIsPairedAndNoneBeyondIt) {
+    const int bound = static_cast<int>(kMaxPairedOccurrences);
+    struct Case {
+        int occurrences;
+        int lastStartPaired;
+    };
+    const Case cases[] = {{10, 19}, {bound, 2 * bound - 1}, {bound + 1, 2 * (bound + 1) - 2}, {5 * bound, 6 * bound - 1}};
+    for (const Case& c : cases) {
+        const std::vector<Candidate> made = PairEndsBeforeStarts(c.occurrences);
+        const int paired = std::min(c.occurrences, bound);
+        EXPECT_EQ(made.size(), static_cast<size_t>(2 * paired + 1)) << c.occurrences;
+        EXPECT_EQ(made.back().spanStart, c.lastStartPaired) << c.occurrences;
+    }
+}
+
+TEST(PairSeparatorsTest, CandidatesShareOneCopyOfTheText) {
+    // 200 separators after a megabyte: copied cuts would take gigabytes.
+    const std::string text = std::string(1 << 20, 'x') + std::string(200, '|');
+    const std::vector<Candidate> made = PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {"|"}), -1,
+                                                       text, true, true, 0, static_cast<int>(text.size()), kPairFree);
+    ASSERT_GT(made.size(), 20000u);
+    const char* first = made.front().rawValue.view().data() - made.front().valueStart;
+    for (const Candidate& c : made) {
+        ASSERT_EQ(c.rawValue.view(), std::string_view(text).substr(static_cast<size_t>(c.valueStart),
+                                                                    static_cast<size_t>(c.valueEnd - c.valueStart)));
+        if (!c.rawValue.empty()) {
+            ASSERT_EQ(c.rawValue.view().data() - c.valueStart, first);
+        }
+        ASSERT_EQ(c.value, c.rawValue);
+    }
 }
 
 }  // namespace
