@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using namespace korvanto::sft;
 using namespace sfttest;
@@ -20,6 +21,7 @@ struct SpecCase {
     int code;
     const char* message;  // expected message on failure
 };
+void PrintTo(const SpecCase& c, std::ostream* os) { *os << c.label; }
 
 class LoadSpecificationCases : public ::testing::TestWithParam<SpecCase> {};
 
@@ -113,6 +115,7 @@ struct MapCase {
     std::string text;
     Tables tables;
 };
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.label; }
 
 class MapFileCases : public ::testing::TestWithParam<MapCase> {};
 
@@ -156,6 +159,7 @@ struct PatternCase {
     bool applies;
     int unit, min, max;
 };
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.label; }
 
 class FeaturePatternCases : public ::testing::TestWithParam<PatternCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace korvanto::sft;
 using namespace sfttest;
 
@@ -72,6 +74,7 @@ struct ConversionCase {
     int result;
     std::string output;  // starts as "previous"
 };
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.label; }
 
 class ConversionCases : public RegistryTest, public ::testing::WithParamInterface<ConversionCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 using korvanto::sft::DecodeResource;
 using namespace sfttest;
@@ -18,6 +19,7 @@ struct BlockCase {
     std::vector<std::string> chunks;
     size_t lineLength;
 };
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.label; }
 
 class DecodeBlocks : public ::testing::TestWithParam<BlockCase> {};
 

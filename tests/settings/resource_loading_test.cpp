@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ struct LoadFailure {
     int code;
     std::string message;  // "DIR" stands for the folder
 };
+void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.label; }
 
 class LoadFailures : public ResourceLoadingTest, public ::testing::WithParamInterface<LoadFailure> {
 protected:

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <ostream>
 #include <thread>
 
 using namespace korvanto::sft;
@@ -219,6 +220,7 @@ struct BufferFailure {
     int mapLength;
     int code;
 };
+void PrintTo(const BufferFailure& c, std::ostream* os) { *os << c.label; }
 
 class BufferFailures : public ResourceBufferTest, public ::testing::WithParamInterface<BufferFailure> {};
 
@@ -256,6 +258,7 @@ struct MapNameCase {
     std::string json;  // packed; "raw:" as it is
     const char* mapName;
 };
+void PrintTo(const MapNameCase& c, std::ostream* os) { *os << c.label; }
 
 class MapNameCases : public ::testing::TestWithParam<MapNameCase> {};
 

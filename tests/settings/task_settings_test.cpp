@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,7 @@ struct FailureCase {
     int code;
     std::string message;   // "DIR" likewise
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class SettingsFailures : public TaskSettingsTest, public ::testing::WithParamInterface<FailureCase> {};
 
