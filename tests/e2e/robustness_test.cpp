@@ -1,11 +1,10 @@
 // Hostile and damaged input against the shipped TD3 specification: every
-// parse returns, in bounded time, and leaves nothing behind (the sanitizer
+// parse returns and leaves nothing behind (the sanitizer
 // run checks leaks and memory errors).
 #include "e2e_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,9 +13,6 @@ namespace sfte2e {
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-// Generous enough for a sanitizer build on a shared machine; a parse that
-// runs away takes far longer.
-constexpr auto kParseBound = std::chrono::seconds(30);
 
 const std::string kSpecimen =
     "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<10\n";
@@ -50,13 +46,11 @@ std::string ManyMembers(const std::string& opening, size_t length) {
 
 class RobustnessTest : public ::testing::Test {
 protected:
-    // Parses and checks the bound; a result, when there is one, must be
-    // readable through its whole interface.
-    void ParseBounded(const std::string& text, const std::string& what, const char* task = "mrz") {
-        const auto start = std::chrono::steady_clock::now();
+    // A result, when there is one, must be readable through its whole
+    // interface. A parse that runs away meets the test's CTest timeout.
+    void ParseAndCheck(const std::string& text, const std::string& what, const char* task = "mrz") {
         int code = 1;
         Result result = Parse(*instance, text, task, &code);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, kParseBound) << what;
         if (result) {
             EXPECT_EQ(code, 0) << what;
             EXPECT_NE(result->GetJsonString(), nullptr) << what;
@@ -72,17 +66,17 @@ protected:
 
 TEST_F(RobustnessTest, RandomBytesAndRandomZones) {
     const std::string mrzAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
-    for (int i = 0; i < 200; ++i) ParseBounded(RandomBytes(random, random() % 400 + 1), "random bytes");
+    for (int i = 0; i < 200; ++i) ParseAndCheck(RandomBytes(random, random() % 400 + 1), "random bytes");
     // Zones of MRZ characters pass the pre-processing and run the whole
     // engine with check digits that mostly fail.
     for (int i = 0; i < 100; ++i) {
-        ParseBounded("P" + RandomOf(random, mrzAlphabet, 43) + "\n" + RandomOf(random, mrzAlphabet, 44), "random zone");
+        ParseAndCheck("P" + RandomOf(random, mrzAlphabet, 43) + "\n" + RandomOf(random, mrzAlphabet, 44), "random zone");
     }
     // Damaged specimens: a few bytes replaced by anything.
     for (int i = 0; i < 100; ++i) {
         std::string text = kSpecimen;
         for (int k = 0; k < 3; ++k) text[random() % text.size()] = static_cast<char>(random() & 0xFF);
-        ParseBounded(text, "damaged specimen");
+        ParseAndCheck(text, "damaged specimen");
     }
 }
 
@@ -92,8 +86,8 @@ TEST_F(RobustnessTest, RandomStructuredTexts) {
     const std::string jsonAlphabet = "{}[]:,\"lic\"no\"cat\"c\"exp 1.5-e\\u00tru";
     const std::string xmlAlphabet = "<>/= \"ndobgenderpc1._";
     for (int i = 0; i < 300; ++i) {
-        ParseBounded(RandomOf(random, jsonAlphabet, random() % 120 + 1), "random JSON-like text", "json");
-        ParseBounded(RandomOf(random, xmlAlphabet, random() % 120 + 1), "random XML-like text", "xml");
+        ParseAndCheck(RandomOf(random, jsonAlphabet, random() % 120 + 1), "random JSON-like text", "json");
+        ParseAndCheck(RandomOf(random, xmlAlphabet, random() % 120 + 1), "random XML-like text", "xml");
     }
     // Records that parse, with members and items of every type in the places
     // the specification reads.
@@ -102,15 +96,15 @@ TEST_F(RobustnessTest, RandomStructuredTexts) {
     for (const char* lic : values) {
         for (const char* cat : values) {
             const std::string record = std::string("{\"lic\":") + lic + ",\"cat\":" + cat + ",\"x.y\":" + cat + "}";
-            ParseBounded(record, record, "json");
+            ParseAndCheck(record, record, "json");
         }
     }
 }
 
 TEST_F(RobustnessTest, EveryTruncationOfTheSpecimen) {
     for (size_t length = 1; length <= kSpecimen.size(); ++length) {
-        ParseBounded(kSpecimen.substr(0, length), "first " + std::to_string(length) + " bytes");
-        ParseBounded(kSpecimen.substr(kSpecimen.size() - length), "last " + std::to_string(length) + " bytes");
+        ParseAndCheck(kSpecimen.substr(0, length), "first " + std::to_string(length) + " bytes");
+        ParseAndCheck(kSpecimen.substr(kSpecimen.size() - length), "last " + std::to_string(length) + " bytes");
     }
 }
 
@@ -125,7 +119,7 @@ TEST_F(RobustnessTest, OneMebibyteTexts) {
         {"high bytes", std::string(kMiB, '\xFF')},
         {"zero bytes", std::string(kMiB, '\0')},
     };
-    for (const auto& text : texts) ParseBounded(text.second, text.first);
+    for (const auto& text : texts) ParseAndCheck(text.second, text.first);
 }
 
 // The structured-content paths read the whole text before any field is
@@ -140,7 +134,7 @@ TEST_F(RobustnessTest, OneMebibyteStructuredTexts) {
         {"equal attributes", Repeated(" n=\"v\"", kMiB)},
         {"an unclosed value", " n=\"" + std::string(kMiB, 'v')},
     };
-    for (const auto& text : xmlTexts) ParseBounded(text.second, text.first, "xml");
+    for (const auto& text : xmlTexts) ParseAndCheck(text.second, text.first, "xml");
 
     const std::pair<std::string, std::string> jsonTexts[] = {
         {"nested arrays", std::string(kMiB, '[')},
@@ -153,7 +147,7 @@ TEST_F(RobustnessTest, OneMebibyteStructuredTexts) {
          Repeated("{\"lic\":", 900 * 7) + "\"" + std::string(kMiB, 'x') + "\"" + std::string(900, '}')},
         {"random bytes", RandomBytes(random, kMiB)},
     };
-    for (const auto& text : jsonTexts) ParseBounded(text.second, text.first, "json");
+    for (const auto& text : jsonTexts) ParseAndCheck(text.second, text.first, "json");
 }
 
 TEST(ResultLifetimeTest, ResultsOutliveTheirInstance) {
