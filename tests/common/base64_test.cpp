@@ -39,6 +39,7 @@ TEST(Base64, DecodesLeniently) {
         {"+A==", std::string(1, '\xf8'), "'+' itself"},
         {"\xd4\xd7\xc6\xf5", "Man", "high bit ignored"},
         {"T", "", "a lone character gives nothing"},
+        {"T=Fu", "O\xf1", "'=' in the second place acts as 63, and shortens the result"},
     };
     for (const auto& c : cases) {
         CBase64 codec;

@@ -51,6 +51,8 @@ TEST(RenameJsonKeysTest, RenamesMemberNamesOnly) {
         {"values and names without a colon stay", {{"a", "b"}}, R"({"a":"a","c":["a"], "a" :1})",
          R"({"b":"a","c":["a"], "a" :1})"},
         {"a pair naming itself changes nothing", {{"a", "a"}}, R"({"a":1})", R"({"a":1})"},
+        {"pairs after one naming itself still rename", {{"a", "a"}, {"b", "c"}}, R"({"a":1,"b":2})",
+         R"({"a":1,"c":2})"},
         // A field name holding the quoted key must not rename its own output
         // for ever.
         {"a name that holds the quoted key", {{"a", "x\"a"}}, R"({"a":1})", R"({"x"a":1})"},

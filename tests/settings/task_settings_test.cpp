@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"SifteronTaskSettingOptions\":[{\"Name\":\"a\",\"ResourcesPath\":\"DIR\","
                     "\"CodeSpecifications\":[[\"A\"]]}]}",
                     -10033, "Json key: \"CodeSpecifications\" has an invalid value."},
+        FailureCase{"ObjectAsSpecificationName",
+                    "{\"SifteronTaskSettingOptions\":[{\"Name\":\"a\",\"ResourcesPath\":\"DIR\","
+                    "\"CodeSpecifications\":[{\"A\":1}]}]}",
+                    -10033, "Json key: \"CodeSpecifications\" has an invalid value."},
         FailureCase{"SpecificationNotFound",
                     "{\"SifteronTaskSettingOptions\":[{\"Name\":\"a\",\"ResourcesPath\":\"DIR\","
                     "\"CodeSpecifications\":[\"A\",\"C\"]}]}",
