@@ -236,6 +236,10 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
     return spans;
 }
 
+bool PatternCompiles(const std::string& pattern, bool searched) {
+    return CompilePattern(searched ? CollapseBackslashRuns(pattern) : pattern) != nullptr;
+}
+
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
     std::vector<std::string> matches;
     for (const auto& span : RegexSearchAllSpans(text, pattern))

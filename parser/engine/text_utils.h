@@ -27,6 +27,10 @@ bool RegexFullMatch(const std::string& text, const std::string& pattern);
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
+// Whether the engine takes the pattern as RegexFullMatch reads it (searched
+// false) or as the searches read it (searched true); a pattern it does not
+// take never matches. For checking specifications before they are packed.
+bool PatternCompiles(const std::string& pattern, bool searched);
 // 0, or -1 when the file cannot be opened (or is 2 GiB or larger); the text
 // ends at the file's first zero byte.
 int ReadWholeFile(const std::string& path, std::string& out);

@@ -26,6 +26,8 @@ using korvanto::sft::FindMember;
 using korvanto::sft::IntegralValue;
 
 constexpr char kRootFieldName[] = "fullCodeString";
+// A premise pattern that tests whether a field found nothing.
+constexpr char kNotFoundMarker[] = "SFT_FIELD_NOT_FOUND";
 
 // One declared field, as the library's field tree will hold it.
 struct Field {
@@ -224,6 +226,9 @@ private:
             for (auto it = value.begin(); it != value.end(); ++it)
                 CheckListedString(schema, *it, ElementPath(path, value, it), field);
             break;
+        case ValueType::kPatternAndJoiner:
+            CheckPattern(value[0].asString(), true, path + "[0]");
+            break;
         default:
             break;
         }
@@ -343,19 +348,30 @@ private:
             references_.push_back({path, schema.role, text, field});
             break;
         case TextRole::kPattern:
+        case TextRole::kSearchPattern:
+            CheckPattern(text, schema.role == TextRole::kSearchPattern, path);
+            break;
         case TextRole::kPlain:
             break;
         }
     }
 
+    void CheckPattern(const std::string& pattern, bool searched, const std::string& path) {
+        if (!korvanto::sft::PatternCompiles(pattern, searched))
+            Report(path, "the pattern " + Quoted(pattern) + " does not compile, so it never matches");
+    }
+
     // Terms are cut at "&&" when there is one, else at "||"; a term's field
-    // name stands before its "!=" or "=".
+    // name stands before its "!=" or "=", a searched pattern after it.
     void CheckPremise(const std::string& premise, const std::string& path, const Field* field) {
         const std::string separator = premise.find("&&") != std::string::npos ? "&&" : "||";
         for (const std::string& term : korvanto::sft::SplitByString(premise, separator)) {
             std::string name;
-            if (korvanto::sft::PremiseTermName(term, name))
-                references_.push_back({path, TextRole::kFieldPath, name, field});
+            if (!korvanto::sft::PremiseTermName(term, name)) continue;
+            references_.push_back({path, TextRole::kFieldPath, name, field});
+            const size_t operatorLength = term.compare(name.size(), 2, "!=") == 0 ? 2 : 1;
+            const std::string pattern = term.substr(name.size() + operatorLength);
+            if (!pattern.empty() && pattern != kNotFoundMarker) CheckPattern(pattern, true, path);
         }
     }
 

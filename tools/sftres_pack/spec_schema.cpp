@@ -25,7 +25,7 @@ using R = TextRole;
 // A step's keys; the first one present decides the step.
 std::vector<KeySchema> StepKeys() {
     return {
-        {"SearchRegEx", T::kString, nullptr, R::kPattern},
+        {"SearchRegEx", T::kString, nullptr, R::kSearchPattern},
         {"SearchAllWithRegExAndCombine", T::kPatternAndJoiner},
         {"Substring", T::kSubstringArguments},
         {"Replace", T::kTwoStrings},
@@ -88,7 +88,7 @@ std::vector<LevelSchema> MakeSchema() {
              {"Position", T::kString, nullptr, R::kPlain, false, startOrEnd},
              {"IncludedInField", T::kBoolean},
              {"Options", T::kStringArray},
-             {"RegEx", T::kString, nullptr, R::kPattern},
+             {"RegEx", T::kString, nullptr, R::kSearchPattern},
          }},
         {kChildSeparator,
          {

@@ -20,13 +20,14 @@ enum class ValueType {
     kArray,               // any array ("Parameters": each element's text form)
     kSubstringArguments,  // an array of one or two integers
     kTwoStrings,          // an array of exactly two strings
-    kPatternAndJoiner,    // an array of one or two strings: a pattern, then a joiner
+    kPatternAndJoiner,    // an array of one or two strings: a searched pattern, then a joiner
 };
 
 // What a string value names, for the checks beyond its type.
 enum class TextRole {
     kPlain,
-    kPattern,             // a regular expression
+    kPattern,             // a regular expression the whole text must match
+    kSearchPattern,       // a regular expression searched for in the text
     kPremise,             // "name=pattern" terms joined by "&&" or "||"
     kFieldPath,           // a field looked up by dotted name, any letter case
     kOffsetReference,     // "fullCodeString", the parent or a sibling, exact name
