@@ -6,7 +6,9 @@
 #include "KorvantoSifteron.h"
 #include "KorvantoSifteronResult.h"
 #include "fuzz_support.h"
+#include "parser/engine/dedicated_function_kinds.h"
 #include "parser/engine/dedicated_registry.h"
+#include "parser/spec/json_reader.h"
 
 #include <json/value.h>
 
@@ -22,7 +24,7 @@ namespace sftfuzz {
 // specification goes, would leave them unmapped. One reference held for good
 // keeps it loaded.
 inline void KeepDedicatedLibraryLoaded() {
-    const int code = korvanto::sft::GetDedicatedLibraryRegistry().AcquireLibrary("KorvantoSifteronVestrel");
+    const int code = korvanto::sft::GetDedicatedLibraryRegistry().AcquireLibrary(korvanto::sft::kOurDedicatedLibrary);
     Require(code == 0, "the dedicated library beside the target does not load");
 }
 
@@ -36,14 +38,17 @@ inline std::vector<std::string> PrepareParses() {
 }
 
 // Reads a result as a host would (its JSON text, code type and the root
-// field by path) and releases it. The texts must be whole C strings.
+// field by path) and releases it. The texts must be whole C strings, and the
+// JSON text a JSON object.
 inline void ConsumeResult(korvanto::sft::CParsedResultItem* result) {
     if (!result) return;
-    const char* texts[] = {result->GetJsonString(), result->GetCodeType(), result->GetFieldValue("fullCodeString"),
-                           result->GetFieldRawValue("fullCodeString")};
-    size_t total = 0;
-    for (const char* text : texts) total += text ? std::strlen(text) : 0;
-    Require(total > 0, "a result without a JSON text");
+    for (const char* text : {result->GetCodeType(), result->GetFieldValue("fullCodeString"),
+                             result->GetFieldRawValue("fullCodeString")}) {
+        if (text) static_cast<void>(std::strlen(text));
+    }
+    Json::Value document;
+    Require(korvanto::sft::ParseJsonText(result->GetJsonString(), document) && document.isObject(),
+            "a result JSON text that is not a JSON object");
     result->GetFieldValidationStatus("fullCodeString");
     result->GetFieldMappingStatus("fullCodeString");
     result->Release();

@@ -7,6 +7,7 @@
 
 #include "parser/spec/json_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -20,7 +21,9 @@ const std::string kDataMarker = "@data/";
 // that a write past one is caught.
 constexpr size_t kLargestMessageBuffer = 160;
 
-std::vector<std::string> samples;
+// The parse only shows that the loaded settings work: the shortest sample
+// does that at the least cost.
+std::string sample;
 
 struct InstanceCloser {
     void operator()(void* handle) const { SFT_DestroyInstance(handle); }
@@ -50,7 +53,9 @@ std::string WithDataFolder(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    samples = sftfuzz::PrepareParses();
+    const std::vector<std::string> samples = sftfuzz::PrepareParses();
+    sample = *std::min_element(samples.begin(), samples.end(),
+                               [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     return 0;
 }
 
@@ -65,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int code = SFT_InitSettings(instance.get(), settings.c_str(), message.empty() ? nullptr : message.data(),
                                       static_cast<int>(message.size()));
     if (code != 0) return 0;
-    const std::string& text = samples[size % samples.size()];
     int parseCode = 0;
-    sftfuzz::ConsumeRecord(SFT_Parse(instance.get(), sftfuzz::Bytes(text), static_cast<int>(text.size()), nullptr,
+    sftfuzz::ConsumeRecord(SFT_Parse(instance.get(), sftfuzz::Bytes(sample), static_cast<int>(sample.size()), nullptr,
                                      &parseCode));
     return 0;
 }

@@ -21,7 +21,6 @@ using namespace korvanto::sft;
 
 // Map files and the authority certificate that specifications may name.
 const std::string kSpecificationFolder = SFT_FUZZ_DATA_DIR "maps/";
-const char kOurLibrary[] = "KorvantoSifteronVestrel";
 // A certificate path is tried as it is before it is tried in the folder.
 const char kCertificate[] = "authority.cer";
 
@@ -32,7 +31,7 @@ std::vector<std::string> samples;
 bool NamesOnlyTestData(const Json::Value& root) {
     bool inside = true;
     const Json::Value* library = FindMember(root, "DedicatedLibrary");
-    if (library && library->isString() && library->asString() != kOurLibrary) inside = false;
+    if (library && library->isString() && library->asString() != kOurDedicatedLibrary) inside = false;
     sftfuzz::ForEachStringMember(root, "MapFile", [&inside](const std::string& name) {
         if (name.find('/') != std::string::npos) inside = false;
     });
