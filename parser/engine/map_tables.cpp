@@ -36,8 +36,9 @@ bool EntryMatches(const std::string& line, const std::string& value, std::string
 }  // namespace
 
 int ApplyMapTable(const CCodeTemplate& spec, FieldNode& node) {
-    const auto table = spec.mapTables.find(node.mapTableName);
-    if (table == spec.mapTables.end()) return -1;
+    const auto& tables = spec.specification.mapTables;
+    const auto table = tables.find(node.mapTableName);
+    if (table == tables.end()) return -1;
     for (const std::string& line : table->second) {
         std::string text;
         if (EntryMatches(line, node.value, text)) {

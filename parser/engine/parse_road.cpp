@@ -56,7 +56,7 @@ std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, c
     spec.input = bytes;
     spec.inputLength = length;
     std::string message;  // the run's message is not reported
-    code = spec.Extract(base.fields, base.preProcess, message);
+    code = spec.Extract(message);
     auto result = std::make_unique<CParsedResultInner>(spec);
     if (code != 0) result.reset();
     return result;

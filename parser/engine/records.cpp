@@ -3,15 +3,16 @@
 namespace korvanto {
 namespace sft {
 
-CCodeTemplate::CCodeTemplate() { BuildRoot(); }
+CCodeTemplate::CCodeTemplate() : specification(*this) { BuildRoot(); }
 
-CCodeTemplate::CCodeTemplate(const CCodeTemplateBase& base) : CCodeTemplateBase(base) {
-    // A per-parse copy reads its declarations from the arguments of the run
-    // and must never give back the loaded specification's library reference.
-    fields = Json::Value();
-    preProcess = Json::Value();
-    templateName.clear();
-    holdsLibrary = false;
+CCodeTemplate::CCodeTemplate(const CCodeTemplateBase& base) : specification(base) {
+    // The declarations, pre-processing and map tables stay with the loaded
+    // specification; holdsLibrary stays false, so nothing is given back.
+    mapFile = base.mapFile;
+    codeFeaturePattern = base.codeFeaturePattern;
+    codeType = base.codeType;
+    dedicatedLibrary = base.dedicatedLibrary;
+    resourceFolder = base.resourceFolder;
     BuildRoot();
 }
 

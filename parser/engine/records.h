@@ -242,10 +242,12 @@ inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) 
 // state of one run over one code text.
 class CCodeTemplate : public CCodeTemplateBase {
 public:
-    // An empty template with its root "fullCodeString".
+    // An empty template with its root "fullCodeString"; it is its own
+    // specification.
     CCodeTemplate();
-    // A per-parse copy of a loaded specification: every member but "Fields",
-    // "PreProcess" and the template name, never releasing the library.
+    // A per-parse template of a loaded specification: copies its texts, never
+    // its library reference, and reads its declarations, pre-processing and
+    // map tables in place, so the loaded specification must outlive the run.
     explicit CCodeTemplate(const CCodeTemplateBase& base);
     CCodeTemplate(const CCodeTemplate&) = delete;
     CCodeTemplate& operator=(const CCodeTemplate&) = delete;
@@ -253,9 +255,14 @@ public:
     // exists.
     ~CCodeTemplate() override;
 
-    // The run over input; 0 ("OK" in message) or a negative code.
-    int Extract(Json::Value fields, Json::Value preProcess, std::string& message);
+    // The run of the specification's "Fields" and pre-processing over input;
+    // 0 ("OK" in message) or a negative code.
+    int Extract(std::string& message);
+    // The same run with the given "Fields" and pre-processing object.
+    int Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message);
 
+    // Read-only: any number of parses read one loaded specification at once.
+    const CCodeTemplateBase& specification;
     std::unique_ptr<FieldNode> root;
     const unsigned char* input = nullptr;  // not owned
     int inputLength = 0;

@@ -274,7 +274,11 @@ void AnalyseUnits(CCodeTemplate& spec) {
     }
 }
 
-int CCodeTemplate::Extract(Json::Value fields, Json::Value preProcess, std::string& message) {
+int CCodeTemplate::Extract(std::string& message) {
+    return Extract(specification.fields, specification.preProcess, message);
+}
+
+int CCodeTemplate::Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message) {
     message.clear();
     int code = RunPreProcess(*this, preProcess, message);
     if (code != 0) return code;

@@ -72,18 +72,6 @@ int ReadMapFile(CCodeTemplateBase& tpl, const Json::Value& root, std::string& me
 
 CCodeTemplateBase::CCodeTemplateBase() = default;
 
-CCodeTemplateBase::CCodeTemplateBase(const CCodeTemplateBase& other)
-    : mapFile(other.mapFile),
-      codeFeaturePattern(other.codeFeaturePattern),
-      codeType(other.codeType),
-      dedicatedLibrary(other.dedicatedLibrary),
-      resourceFolder(other.resourceFolder),
-      mapTables(other.mapTables),
-      holdsLibrary(false),
-      fields(other.fields),
-      preProcess(other.preProcess),
-      templateName(other.templateName) {}
-
 CCodeTemplateBase::~CCodeTemplateBase() {
     if (holdsLibrary) {
         GetDedicatedLibraryRegistry().ReleaseLibrary(dedicatedLibrary);

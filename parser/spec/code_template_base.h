@@ -15,9 +15,9 @@ namespace sft {
 class CCodeTemplateBase {
 public:
     CCodeTemplateBase();
-    // A copy never holds the original's dedicated-library reference, so
-    // destroying it gives nothing back.
-    CCodeTemplateBase(const CCodeTemplateBase& other);
+    // A loaded specification is shared, never copied: a per-parse template
+    // reads it in place.
+    CCodeTemplateBase(const CCodeTemplateBase&) = delete;
     CCodeTemplateBase& operator=(const CCodeTemplateBase&) = delete;
     // Gives a held dedicated-library reference back.
     virtual ~CCodeTemplateBase();

@@ -1,5 +1,6 @@
 #include "common/arch_suffix.h"
 #include "parser/engine/dedicated_registry.h"
+#include "parser/engine/records.h"
 #include "parser/spec/code_template_base.h"
 #include "resource_fixture.h"
 
@@ -208,9 +209,10 @@ TEST(TemplateLibraryReference, TwoTemplatesShareOneLoadAndTheLastOneUnloads) {
     EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 2);
 
     {
-        // A copy (as a per-parse template makes) gives nothing back.
-        CCodeTemplateBase copy(*first);
-        EXPECT_FALSE(copy.holdsLibrary);
+        // A per-parse template of it gives nothing back.
+        CCodeTemplate perParse(*first);
+        EXPECT_FALSE(perParse.holdsLibrary);
+        EXPECT_EQ(perParse.dedicatedLibrary, kTestLibrary);
     }
     first.reset();
     EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 1);
