@@ -179,14 +179,13 @@ bool HasPassedRule(const FieldNode& node) {
     return false;
 }
 
-// Copies everything but the children, the premise references and the vote
-// entry; the caller wires those.
-void CopyMembers(const FieldNode& from, FieldNode& to) {
+// Copies everything but the links: parent, children, owner, vote entry,
+// source field and premise references; the caller wires those.
+void CopyNodeState(const FieldNode& from, FieldNode& to) {
     to.premise = from.premise;
     to.fieldName = from.fieldName;
     to.rawValue = from.rawValue;
     to.value = from.value;
-    to.parent = from.parent;
     to.location = from.location;
     to.validationRules = from.validationRules;
     to.mapTableName = from.mapTableName;
@@ -197,8 +196,9 @@ void CopyMembers(const FieldNode& from, FieldNode& to) {
     to.spanStart = from.spanStart;
     to.spanEnd = from.spanEnd;
     to.isItemArray = from.isItemArray;
+    FieldNode* const sourceField = to.childSeparator.sourceField;
     to.childSeparator = from.childSeparator;
-    to.childSeparator.sourceField = nullptr;
+    to.childSeparator.sourceField = sourceField;
     to.weight = from.weight;
     to.hasChildSeparator = from.hasChildSeparator;
     to.isGrouping = from.isGrouping;
@@ -209,14 +209,15 @@ void CopyMembers(const FieldNode& from, FieldNode& to) {
     to.isExpected = from.isExpected;
     to.isOptional = from.isOptional;
     to.fitsPatternUnit = from.fitsPatternUnit;
-    to.hasVoteEntry = false;
-    to.owner = from.owner;
 }
 
 std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
                                        std::unordered_map<const FieldNode*, FieldNode*>& copies) {
     auto copy = std::make_unique<FieldNode>(nullptr);
-    CopyMembers(node, *copy);
+    CopyNodeState(node, *copy);
+    copy->parent = node.parent;
+    copy->hasVoteEntry = false;
+    copy->owner = node.owner;
     copies[&node] = copy.get();
     for (const auto& child : node.children) {
         std::unique_ptr<FieldNode> childCopy = CopySubtree(*child, copies);
@@ -433,6 +434,55 @@ std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node) {
         if (found != copies.end()) SetSourceField(*pair.second, found->second);
     }
     return top;
+}
+
+PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root) : preparedRoot(std::move(root)) {
+    std::vector<const FieldNode*> nodes;
+    std::vector<const FieldNode*> pending{preparedRoot.get()};
+    while (!pending.empty()) {
+        const FieldNode* node = pending.back();
+        pending.pop_back();
+        if (node != preparedRoot.get()) nodes.push_back(node);
+        for (const auto& child : node->children) pending.push_back(child.get());
+    }
+    // A parent is always made before its children, and siblings in list
+    // order, so copies made in this order can simply be appended.
+    std::sort(nodes.begin(), nodes.end(), ByCreationOrder());
+    std::unordered_map<const FieldNode*, int> indexOf{{preparedRoot.get(), kRootIndex}};
+    for (size_t i = 0; i < nodes.size(); ++i) indexOf[nodes[i]] = static_cast<int>(i);
+    auto index = [&](const FieldNode* node) {
+        const auto found = node != nullptr ? indexOf.find(node) : indexOf.end();
+        return found != indexOf.end() ? found->second : kNoNode;
+    };
+    entries.reserve(nodes.size());
+    for (const FieldNode* node : nodes) {
+        Entry entry{node, index(node->parent), index(node->childSeparator.sourceField), {}};
+        for (const auto& ref : node->premiseRefs) entry.premiseRefs.emplace_back(index(ref.first), ref.second);
+        entries.push_back(std::move(entry));
+    }
+}
+
+void PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
+    std::vector<FieldNode*> copies;
+    copies.reserve(entries.size());
+    auto resolve = [&](int index) { return index == kRootIndex ? &root : copies[static_cast<size_t>(index)]; };
+    for (const Entry& entry : entries) {
+        FieldNode* copy = AppendChild(*resolve(entry.parent));
+        CopyNodeState(*entry.node, *copy);
+        copies.push_back(copy);
+    }
+    // References may point to nodes made later, so they are wired last.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        FieldNode& copy = *copies[i];
+        if (entry.sourceField != kNoNode) SetSourceField(copy, resolve(entry.sourceField));
+        for (const auto& ref : entry.premiseRefs) {
+            if (ref.first == kNoNode) continue;
+            FieldNode* referenced = resolve(ref.first);
+            copy.premiseRefs[referenced] = ref.second;
+            referenced->dependents.insert(&copy);
+        }
+    }
 }
 
 void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -52,6 +53,32 @@ int CountValuedLeaves(const FieldNode& node);
 std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node);
 void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node);
 void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
+
+// A declared field tree kept once and copied into every run: the children of
+// its root, with the source fields and premise references among them. Read-
+// only once made, so any number of runs may copy it at once.
+class PreparedFieldTree {
+public:
+    // Takes a root whose nodes have no owner and will not change.
+    explicit PreparedFieldTree(std::unique_ptr<FieldNode> root);
+    // Appends copies of the children below root, made with root's owner and
+    // in the order the originals were made, so that walks in creation order
+    // come out as they would over a tree read for the run itself.
+    void CopyChildrenTo(FieldNode& root) const;
+
+private:
+    static constexpr int kRootIndex = -1;
+    static constexpr int kNoNode = -2;
+    struct Entry {
+        const FieldNode* node;
+        int parent;       // index into entries, or kRootIndex
+        int sourceField;  // index, kRootIndex or kNoNode
+        std::vector<std::pair<int, int>> premiseRefs;  // (index, count)
+    };
+
+    std::unique_ptr<FieldNode> preparedRoot;
+    std::vector<Entry> entries;  // every node below the root, in creation order
+};
 
 // Whether the option at index is a JSONKey option (false when out of range).
 bool IsJsonKeyOption(const FieldLocation& location, int index);

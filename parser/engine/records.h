@@ -29,6 +29,7 @@ inline constexpr char kRootFieldName[] = "fullCodeString";
 
 class CCodeTemplate;
 class FieldNode;
+struct PreparedDeclarations;
 
 enum OptionKind : int {
     OPT_POSITION = 0,  // offset references, separators and a length
@@ -273,6 +274,7 @@ public:
 
 private:
     void BuildRoot();
+    int Run(const PreparedDeclarations& declarations, const Json::Value& preProcess, std::string& message);
 };
 
 }  // namespace sft

@@ -176,29 +176,70 @@ private:
     std::unordered_map<Key, size_t, KeyHash> firstStarts;
 };
 
-void ReadJsonKeysOfFields(const Json::Value& fields, JsonKeyMap& keyMap) {
-    for (const Json::Value* declaration : ElementsOf(fields)) CollectJsonKeys(keyMap, *declaration);
-}
-
 // Renames the content's member names after the declared fields, parses it
 // and mirrors the document in the tree.
-int ReadJsonContent(CCodeTemplate& spec, const Json::Value& fields) {
+int ReadJsonContent(CCodeTemplate& spec, const PreparedDeclarations& declarations) {
     std::string text = spec.root->rawValue;
-    JsonKeyMap keyMap;
-    ReadJsonKeysOfFields(fields, keyMap);
-    RenameJsonKeys(keyMap, text);
+    RenameJsonKeys(declarations.jsonKeys, text);
     Json::Value document;
     if (!ParseJsonText(text, document)) return kJsonContentInvalid;
-    // The declarations reach at most two levels of content per level of
-    // "ChildFields" (an item array adds its items), so the texts of deeper
-    // members are never read: they are removed as undeclared before any
-    // field is located. Leaving them out keeps a deeply nested record from
-    // costing its size once per level.
-    const int readDepth = 2 * DeclarationDepth(fields) + 1;
-    return FillFromJson(spec, document, *spec.root, readDepth);
+    return FillFromJson(spec, document, *spec.root, declarations.contentDepth);
+}
+
+int CheckReferencesBelow(FieldNode& node) {
+    if (node.fieldName.find('.') != std::string::npos) return kFieldReferenceInvalid;
+    if (HasInvalidPositionOption(node)) return kFieldReferenceInvalid;
+    RecordReferencedFields(node);
+    if (ChildOptionClaimsSeparatorSide(node)) return kFieldReferenceInvalid;
+    for (const auto& child : node.children) {
+        const int code = CheckReferencesBelow(*child);
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+void DeleteUndeclaredBelow(FieldNode& node) {
+    // One pass for any number of undeclared members; the list is whole again
+    // before the undeclared subtrees die.
+    std::vector<std::unique_ptr<FieldNode>> declared;
+    std::vector<std::unique_ptr<FieldNode>> undeclared;
+    for (auto& child : node.children) (child->isDeclared ? declared : undeclared).push_back(std::move(child));
+    node.children = std::move(declared);
+    undeclared.clear();
+    for (const auto& child : node.children) DeleteUndeclaredBelow(*child);
+}
+
+// Reads the declarations into the tree below root, checks its references and
+// removes what no declaration reached; 0 or the check's code.
+int DeclareFields(FieldNode& root, const Json::Value& fields) {
+    BuildFieldTree(root, fields);
+    const int code = CheckReferencesBelow(root);
+    if (code == 0) DeleteUndeclaredBelow(root);
+    return code;
 }
 
 }  // namespace
+
+PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_) : fields(fields_) {
+    const std::string styled = fields.toStyledString();
+    mentionsXmlKey = styled.find("XMLKey") != std::string::npos;
+    mentionsJsonKey = styled.find("JSONKey") != std::string::npos;
+    if (mentionsJsonKey) {
+        for (const Json::Value* declaration : ElementsOf(fields)) CollectJsonKeys(jsonKeys, *declaration);
+        // The declarations reach at most two levels of content per level of
+        // "ChildFields" (an item array adds its items), so the texts of
+        // deeper members are never read: they are removed as undeclared
+        // before any field is located. Leaving them out keeps a deeply
+        // nested record from costing its size once per level.
+        contentDepth = 2 * DeclarationDepth(fields) + 1;
+        return;
+    }
+    // The tree's nodes have no owner: they are never located themselves.
+    auto root = std::make_unique<FieldNode>(nullptr);
+    root->fieldName = kRootFieldName;
+    referenceCode = DeclareFields(*root, fields);
+    tree = std::make_unique<PreparedFieldTree>(std::move(root));
+}
 
 bool IsPlausibleCodeText(const std::string& text) {
     int highBytes = 0;
@@ -230,28 +271,9 @@ void ReadXmlAttributes(CCodeTemplate& spec, const std::string& text) {
     }
 }
 
-int CheckFieldReferences(CCodeTemplate& spec, FieldNode& node) {
-    if (node.fieldName.find('.') != std::string::npos) return kFieldReferenceInvalid;
-    if (HasInvalidPositionOption(node)) return kFieldReferenceInvalid;
-    RecordReferencedFields(node);
-    if (ChildOptionClaimsSeparatorSide(node)) return kFieldReferenceInvalid;
-    for (const auto& child : node.children) {
-        const int code = CheckFieldReferences(spec, *child);
-        if (code != 0) return code;
-    }
-    return 0;
-}
+int CheckFieldReferences(CCodeTemplate&, FieldNode& node) { return CheckReferencesBelow(node); }
 
-void DeleteUndeclaredChildren(CCodeTemplate& spec, FieldNode& node) {
-    // One pass for any number of undeclared members; the list is whole again
-    // before the undeclared subtrees die.
-    std::vector<std::unique_ptr<FieldNode>> declared;
-    std::vector<std::unique_ptr<FieldNode>> undeclared;
-    for (auto& child : node.children) (child->isDeclared ? declared : undeclared).push_back(std::move(child));
-    node.children = std::move(declared);
-    undeclared.clear();
-    for (const auto& child : node.children) DeleteUndeclaredChildren(spec, *child);
-}
+void DeleteUndeclaredChildren(CCodeTemplate&, FieldNode& node) { DeleteUndeclaredBelow(node); }
 
 void AnalyseUnits(CCodeTemplate& spec) {
     int unitLength = 0;
@@ -275,26 +297,34 @@ void AnalyseUnits(CCodeTemplate& spec) {
 }
 
 int CCodeTemplate::Extract(std::string& message) {
+    if (specification.preparedDeclarations)
+        return Run(*specification.preparedDeclarations, specification.preProcess, message);
     return Extract(specification.fields, specification.preProcess, message);
 }
 
 int CCodeTemplate::Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message) {
+    return Run(PreparedDeclarations(fields), preProcess, message);
+}
+
+int CCodeTemplate::Run(const PreparedDeclarations& declarations, const Json::Value& preProcess,
+                       std::string& message) {
     message.clear();
     int code = RunPreProcess(*this, preProcess, message);
     if (code != 0) return code;
     if (!IsPlausibleCodeText(root->rawValue)) return kNotCodeText;
 
-    const std::string fieldsText = fields.toStyledString();
-    if (fieldsText.find("XMLKey") != std::string::npos) ReadXmlAttributes(*this, root->rawValue);
-    if (fieldsText.find("JSONKey") != std::string::npos) {
-        code = ReadJsonContent(*this, fields);
+    if (declarations.mentionsXmlKey) ReadXmlAttributes(*this, root->rawValue);
+    if (declarations.mentionsJsonKey) {
+        code = ReadJsonContent(*this, declarations);
         if (code != 0) return code;
     }
-
-    BuildFieldTree(*root, fields);
-    code = CheckFieldReferences(*this, *root);
+    if (declarations.tree) {
+        declarations.tree->CopyChildrenTo(*root);
+        code = declarations.referenceCode;
+    } else {
+        code = DeclareFields(*root, declarations.fields);
+    }
     if (code != 0) return code;
-    DeleteUndeclaredChildren(*this, *root);
     AnalyseUnits(*this);
 
     SearchCandidates(*this, *root);

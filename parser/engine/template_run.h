@@ -3,10 +3,13 @@
 // and the checks of the field tree it builds.
 #pragma once
 
+#include "parser/engine/field_tree.h"
+#include "parser/engine/json_content.h"
 #include "parser/engine/records.h"
 
 #include <json/value.h>
 
+#include <memory>
 #include <string>
 
 namespace korvanto {
@@ -16,6 +19,29 @@ namespace sft {
 constexpr int kNotCodeText = -90004;
 constexpr int kJsonContentInvalid = -10030;
 constexpr int kFieldReferenceInvalid = -10033;
+
+// What every run of a specification reads from its "Fields" that no code
+// text changes, made once when the specification is loaded and read-only
+// after that.
+struct PreparedDeclarations {
+    // Keeps a reference to fields, which must outlive it.
+    explicit PreparedDeclarations(const Json::Value& fields);
+
+    const Json::Value& fields;
+    // Whether the styled text of "Fields" holds "XMLKey" or "JSONKey"
+    // anywhere: a run then reads the text's XML attributes or JSON content.
+    bool mentionsXmlKey = false;
+    bool mentionsJsonKey = false;
+    // For JSON content: the member names to rename, and how many levels of
+    // it the declarations can reach.
+    JsonKeyMap jsonKeys;
+    int contentDepth = 0;
+    // Without JSON content the declared tree does not depend on the text:
+    // it is read once, checked (referenceCode: CheckFieldReferences's code)
+    // and copied into each run. Null with JSON content.
+    std::unique_ptr<PreparedFieldTree> tree;
+    int referenceCode = 0;
+};
 
 // Whether the pre-processed text is plausible code content: fewer than 10
 // bytes of 0x80 and above, making less than 10 % of the text.

@@ -1,6 +1,7 @@
 #include "parser/spec/code_template_base.h"
 
 #include "parser/engine/dedicated_registry.h"
+#include "parser/engine/template_run.h"
 #include "parser/engine/text_utils.h"
 #include "parser/settings/file_status.h"
 #include "parser/spec/json_reader.h"
@@ -111,6 +112,7 @@ int ReadSpecificationKeys(CCodeTemplateBase& tpl, const Json::Value& root, std::
         return -10032;
     }
     tpl.fields = *fields;
+    tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields);
 
     if (const Json::Value* preProcess = FindMember(root, "PreProcess")) {
         tpl.preProcess["PreProcess"] = *preProcess;

@@ -6,11 +6,14 @@
 #include <json/value.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korvanto {
 namespace sft {
+
+struct PreparedDeclarations;
 
 class CCodeTemplateBase {
 public:
@@ -32,6 +35,10 @@ public:
     Json::Value fields;
     Json::Value preProcess;
     std::string templateName;
+    // What the runs read from "Fields" that no code text changes; made when
+    // the specification loads (a template filled otherwise has none, and
+    // each run then reads "Fields" itself).
+    std::unique_ptr<const PreparedDeclarations> preparedDeclarations;
 };
 
 // Reads the specification JSON text into the template; 0, or an error code

@@ -2,6 +2,8 @@
 
 #include "parser/engine/field_tree.h"
 #include "parser/engine/text_utils.h"
+#include "parser/spec/field_declarations.h"
+#include "parser/spec/json_reader.h"
 #include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 
 namespace korvanto {
 namespace sft {
@@ -164,6 +167,94 @@ TEST(XmlAttributeTest, OnlySpecificationsThatNameXmlKeysReadAttributes) {
     TemplateRun run(R"(a="1")");
     ASSERT_EQ(run.code, 0);
     EXPECT_TRUE(run.spec.xmlAttributes.empty());
+}
+
+TEST(PreparedDeclarationsTest, KeysMentionedAnywhereInTheStyledFields) {
+    struct Case {
+        const char* what;
+        const char* fields;
+        bool xml;
+        bool json;
+    };
+    const Case cases[] = {
+        {"positions only", R"([{"FieldName": "f", "Location": {"Options": [{"LengthOfInterest": 2}]}}])", false, false},
+        {"an XML option", R"([{"FieldName": "f", "Location": {"Options": [{"XMLKey": "k"}]}}])", true, false},
+        {"a JSON option", R"({"f": {"FieldName": "f", "Location": {"Options": [{"JSONKey": "k"}]}}})", false, true},
+        {"a name that holds both", R"([{"FieldName": "XMLKeyOrJSONKey"}])", true, true},
+        {"a comment", "[{\"FieldName\": \"f\"} // JSONKey\n]", false, true},
+    };
+    for (const Case& c : cases) {
+        Json::Value fields;
+        ASSERT_TRUE(ParseJsonText(c.fields, fields)) << c.what;
+        const PreparedDeclarations prepared(fields);
+        EXPECT_EQ(prepared.mentionsXmlKey, c.xml) << c.what;
+        EXPECT_EQ(prepared.mentionsJsonKey, c.json) << c.what;
+        // Only JSON content shapes the tree from the text.
+        EXPECT_EQ(prepared.tree == nullptr, c.json) << c.what;
+    }
+}
+
+// Everything the declarations and the reference check leave in a tree,
+// walks in creation order included.
+std::string DescribeTree(const FieldNode& node, const CCodeTemplate& spec) {
+    std::ostringstream out;
+    out << node.fieldName << " declared=" << node.isDeclared << " grouping=" << node.isGrouping
+        << " optional=" << node.isOptional << " premise=" << node.premise << " map=" << node.mapTableName << '/'
+        << node.mappingStatus << " separator=" << node.hasChildSeparator << node.childSeparator.isSet
+        << int(node.childSeparator.position) << '/' << node.childSeparator.separators.size()
+        << " source=" << (node.childSeparator.sourceField ? node.childSeparator.sourceField->fieldName : "-")
+        << " options=" << node.location.combinationType;
+    for (const LocationOption& option : node.location.options)
+        out << ' ' << option.kind << ':' << option.lengthOfInterest << ':' << option.startReference.referenceField
+            << ':' << option.premise;
+    out << " steps=" << node.location.postProcess.size() << " rules=" << node.validationRules.size()
+        << " votes=" << (node.hasVoteEntry && node.owner == &spec && spec.votes.HasEntry(&node)) << " refs=";
+    for (const auto& ref : node.premiseRefs) out << ref.first->fieldName << '*' << ref.second << ',';
+    out << " dependents=";
+    for (const FieldNode* dependent : node.dependents) out << dependent->fieldName << ',';
+    out << '\n';
+    for (const auto& child : node.children) out << DescribeTree(*child, spec);
+    return out.str();
+}
+
+TEST(PreparedDeclarationsTest, ARunCopiesTheTreeItWouldReadItself) {
+    const char* const declarations[] = {
+        // A second declaration of A adds y after B was made: C's references
+        // come out in the order x, B, y.
+        R"([{"FieldName": "A", "ChildFields": [{"FieldName": "x"}]},
+            {"FieldName": "B", "IsFieldOptional": 1},
+            {"FieldName": "A", "ChildFields": [{"FieldName": "y"}]},
+            {"FieldName": "C", "PremiseOfField": "B=1", "Location": {"OptionCombinationType": "Voting", "Options": [
+                {"PremiseOfOption": "y=1&&B=2", "OffsetReference": [{"ReferenceField": "x"}]},
+                {"LengthOfInterest": 3, "OffsetReference": [{"ReferenceField": "C"}]}],
+                "PostProcess": [{"Trim": true}]},
+             "Validation": [{"Type": "Length", "RequiredFields": ["C"]}], "MapTableName": "T"}])",
+        // Source fields: the root, an earlier field, a later one (none).
+        R"([{"FieldName": "first"},
+            {"FieldName": "g", "ChildFieldSeparator": {"Position": "Start", "DefaultSeparator": "/",
+                                                       "SourceField": "fullCodeString"},
+             "ChildFields": [{"FieldName": "h", "ChildFieldSeparator": {"Position": "End", "SourceField": "FIRST"}},
+                             {"FieldName": "i", "ChildFieldSeparator": {"Position": "End", "SourceField": "last"}}]},
+            {"FieldName": "last", "ChildFieldSeparator": {"Position": "start"}, "IsItemArray": true}])",
+        // A failing check leaves the references it recorded before the fault.
+        R"([{"FieldName": "a"},
+            {"FieldName": "b", "Location": {"Options": [{"OffsetReference": [{"ReferenceField": "a"}]}]}},
+            {"FieldName": "c.d"}])",
+    };
+    for (const char* text : declarations) {
+        const Json::Value fields = ParseJson(text);
+        CCodeTemplate read;
+        BuildFieldTree(*read.root, fields);
+        const int readCode = CheckFieldReferences(read, *read.root);
+        if (readCode == 0) DeleteUndeclaredChildren(read, *read.root);
+
+        const PreparedDeclarations prepared(fields);
+        ASSERT_TRUE(prepared.tree) << text;
+        CCodeTemplate copied;
+        prepared.tree->CopyChildrenTo(*copied.root);
+        EXPECT_EQ(prepared.referenceCode, readCode) << text;
+        EXPECT_EQ(DescribeTree(*copied.root, copied), DescribeTree(*read.root, read)) << text;
+    }
 }
 
 TEST(FieldReferenceTest, RejectsFieldsThatCannotBeLocated) {
