@@ -4,8 +4,8 @@
 
 #include "parser/engine/records.h"
 
-#include <map>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 

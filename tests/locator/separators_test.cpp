@@ -176,9 +176,9 @@ TEST(PairSeparatorsTest, SeparatorsThatTouchPairIntoAnEmptyValueBetweenThem) {
     EXPECT_EQ(made[3].rawValue, "");
 }
 
-// n line ends, then n starts: the start boundary pairs with every end, and
-// every start with the upper bound alone, so the list is short and shows
-// which occurrences took part.
+// n end separators, then n start separators: the start boundary pairs with
+// every end, and every start with the upper bound alone, so the list stays
+// short and shows which occurrences took part.
 std::vector<Candidate> PairEndsBeforeStarts(int n) {
     const std::string text = std::string(static_cast<size_t>(n), ';') + std::string(static_cast<size_t>(n), '|');
     return PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}), -1, text, false, false, 0,
@@ -191,7 +191,8 @@ TEST(PairSeparatorsTest, EveryOccurrenceUpToTheBoundIsPairedAndNoneBeyondIt) {
         int occurrences;
         int lastStartPaired;
     };
-    const Case cases[] = {{10, 19}, {bound, 2 * bound - 1}, {bound + 1, 2 * (bound + 1) - 2}, {5 * bound, 6 * bound - 1}};
+    const Case cases[] = {
+        {10, 19}, {bound, 2 * bound - 1}, {bound + 1, 2 * bound}, {5 * bound, 6 * bound - 1}};
     for (const Case& c : cases) {
         const std::vector<Candidate> made = PairEndsBeforeStarts(c.occurrences);
         const int paired = std::min(c.occurrences, bound);
