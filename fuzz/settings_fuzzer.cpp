@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> message(size % (kLargestMessageBuffer + 1));
     const int code = SFT_InitSettings(instance.get(), settings.c_str(), message.empty() ? nullptr : message.data(),
                                       static_cast<int>(message.size()));
+    // A message either fits with its zero byte or is not written at all.
+    sftfuzz::Require(message.empty() || std::memchr(message.data(), '\0', message.size()),
+                     "a message buffer left without a zero byte");
     if (code != 0) return 0;
     int parseCode = 0;
     sftfuzz::ConsumeRecord(SFT_Parse(instance.get(), sftfuzz::Bytes(sample), static_cast<int>(sample.size()), nullptr,
