@@ -12,7 +12,6 @@ CParsedResultInner::CParsedResultInner(CCodeTemplate& spec)
 
 CParsedResultInner::CParsedResultInner(std::unique_ptr<FieldNode> tree, std::string type, int featureMatch)
     : root(std::move(tree)), codeType(std::move(type)), codeFeatureMatch(featureMatch) {
-    jsonText = BuildResultJson(*this);
     SetCapturedItem(this);
 }
 
@@ -21,8 +20,9 @@ CParsedResultInner::CParsedResultInner(const CParsedResultInner& source)
       KTRItemBase(source),
       root(source.root ? CopyFieldTree(*source.root) : nullptr),
       codeType(source.codeType),
-      jsonText(source.jsonText),
+      jsonText(source.JsonText()),
       codeFeatureMatch(source.codeFeatureMatch) {
+    std::call_once(jsonMade, [] {});  // the copied text is this item's text
     SetCapturedItem(this);
 }
 
@@ -30,6 +30,13 @@ CParsedResultInner::~CParsedResultInner() {
     // The tree goes first, before the texts and the core's record.
     root.reset();
 }
+
+const std::string& CParsedResultInner::JsonText() const {
+    std::call_once(jsonMade, [this] { jsonText = BuildResultJson(*this); });
+    return jsonText;
+}
+
+const char* CParsedResultInner::GetJsonString() const { return JsonText().c_str(); }
 
 const basic_structures::CCapturedResultItem* CParsedResultInner::GetReferencedItem() const {
     const KTRItemBase* referenced = GetReferencedItemBase();

@@ -4,12 +4,18 @@
 // core library's reference count keeps it (it starts at 0: a single Release
 // ends an item nobody retained). The parse road deletes losing candidates
 // directly before anybody else has seen them.
+//
+// The JSON text is made from the tree when it is first asked for, so that a
+// host that reads fields only, and every losing candidate, never pays for it.
+// The tree does not change after construction, so the text is the same
+// whenever it is made; threads that ask for it at once share the one text.
 #pragma once
 
 #include "KorvantoSifteronResult.h"
 #include "parser/engine/records.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace korvanto {
@@ -36,7 +42,7 @@ public:
     // A separate copy carrying one reference.
     CCapturedResultItem* Clone() const override;
 
-    const char* GetJsonString() const override { return jsonText.c_str(); }
+    const char* GetJsonString() const override;
     const char* GetCodeType() const override { return codeType.c_str(); }
     const char* GetFieldValue(const char* fieldPath) const override;
     int GetFieldMappingStatus(const char* fieldPath) const override;
@@ -51,10 +57,12 @@ private:
     CParsedResultInner(const CParsedResultInner& source);
     // The field a host's path names, or null (a null path names nothing).
     const FieldNode* FindByPath(const char* fieldPath) const;
+    const std::string& JsonText() const;
 
     std::unique_ptr<FieldNode> root;
     std::string codeType;
-    std::string jsonText;  // made once at construction
+    mutable std::once_flag jsonMade;
+    mutable std::string jsonText;  // written once, under jsonMade
     int codeFeatureMatch = 0;
 };
 

@@ -1,13 +1,16 @@
 #include "parser/result/parsed_result_inner.h"
 
 #include "parser/result/parsed_result_imp.h"
+#include "parser/result/result_json.h"
 #include "tests/results/result_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvanto {
@@ -170,6 +173,28 @@ TEST(ParsedResult, CloneIsASeparateCopyCarryingOneReference) {
     result.reset();  // the clone lives on without its source
     EXPECT_STREQ(clone->GetFieldRawValue("deep.inner"), "inner raw");
     copy->Release();
+}
+
+// The text is made on the first request: threads asking at once must all get
+// the one text (the sanitizer build with threads reports a race otherwise).
+TEST(ParsedResult, ThreadsAskingForTheJsonAtOnceShareOneText) {
+    ResultPtr result = MakeSampleResult();
+    const std::string expected = BuildResultJson(*result);
+    constexpr int kThreads = 4;
+    const char* seen[kThreads] = {};
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (--waiting; waiting > 0;) std::this_thread::yield();
+            seen[t] = result->GetJsonString();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const char* text : seen) {
+        EXPECT_EQ(text, seen[0]);
+        EXPECT_EQ(text, expected);
+    }
+    EXPECT_EQ(result->GetJsonString(), seen[0]) << "the text handed out stays in place";
 }
 
 TEST(ParsedResult, ResultOutlivesTheTemplateThatBuiltIt) {
