@@ -175,24 +175,34 @@ TEST(ParsedResult, CloneIsASeparateCopyCarryingOneReference) {
     copy->Release();
 }
 
-// The text is made on the first request: threads asking at once must all get
-// the one text (the sanitizer build with threads reports a race otherwise).
+// The text is made on the first request, which may be a Clone: threads
+// asking at once must all get the one text (the sanitizer build with threads
+// reports a race otherwise).
 TEST(ParsedResult, ThreadsAskingForTheJsonAtOnceShareOneText) {
     ResultPtr result = MakeSampleResult();
     const std::string expected = BuildResultJson(*result);
     constexpr int kThreads = 4;
     const char* seen[kThreads] = {};
+    std::string cloned[kThreads];
     std::atomic<int> waiting{kThreads};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (--waiting; waiting > 0;) std::this_thread::yield();
+            if (t % 2 == 0) {
+                CCapturedResultItem* copy = result->Clone();
+                cloned[t] = dynamic_cast<CParsedResultInner*>(copy)->GetJsonString();
+                copy->Release();
+            }
             seen[t] = result->GetJsonString();
         });
     for (std::thread& thread : threads) thread.join();
-    for (const char* text : seen) {
-        EXPECT_EQ(text, seen[0]);
-        EXPECT_EQ(text, expected);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(seen[t], seen[0]);
+        EXPECT_EQ(seen[t], expected);
+        if (t % 2 == 0) {
+            EXPECT_EQ(cloned[t], expected);
+        }
     }
     EXPECT_EQ(result->GetJsonString(), seen[0]) << "the text handed out stays in place";
 }
