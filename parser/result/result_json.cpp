@@ -6,6 +6,7 @@
 #include "parser/result/parsed_result_inner.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace korvanto {
@@ -31,7 +32,7 @@ void AddExtraInfo(const std::map<int, std::string>& extraInfo, Json::Value& out)
         Json::Value info(Json::objectValue);
         info["InfoString"] = entry.second;
         if (entry.first >= 0) info["Position"] = std::to_string(entry.first);
-        out["ExtraInfo"].append(info);
+        out["ExtraInfo"].append(std::move(info));
     }
 }
 
@@ -51,7 +52,7 @@ void AppendItems(const FieldNode& field, Json::Value& out) {
     for (const auto& item : field.children) {
         Json::Value element = FieldToJson(*item, true);
         if (element.isNull() || (element.isArray() && element.empty())) continue;
-        out["ChildFields"].append(element);
+        out["ChildFields"].append(std::move(element));
     }
 }
 
@@ -63,11 +64,11 @@ void AppendChildren(const FieldNode& field, bool isItem, Json::Value& out) {
         if (child->noValue) continue;
         Json::Value object = FieldToJson(*child, false);
         if (isItem)
-            out.append(object);
+            out.append(std::move(object));
         else
-            collected.append(object);
+            collected.append(std::move(object));
     }
-    if (!collected.empty()) out["ChildFields"].append(collected);
+    if (!collected.empty()) out["ChildFields"].append(std::move(collected));
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ std::string BuildResultJson(const CParsedResultInner& result) {
     if (const FieldNode* root = result.Root()) {
         for (const auto& child : root->children) {
             Json::Value object = FieldToJson(*child, false);
-            if (!object.isNull()) document["ResultInfo"].append(object);
+            if (!object.isNull()) document["ResultInfo"].append(std::move(object));
         }
         AddExtraInfo(root->extraInfo, document);
     }
