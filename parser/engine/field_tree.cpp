@@ -1,7 +1,6 @@
 #include "parser/engine/field_tree.h"
 
 #include "parser/engine/premise.h"
-#include "parser/engine/text_utils.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,36 +27,37 @@ std::atomic<uint64_t> nextCreationNumber{0};
 // premise cycles end.
 using ClearingSet = std::unordered_set<const FieldNode*>;
 
-std::string FoldAscii(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+char FoldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compared in place, without folded copies: lookups run many times a parse.
+bool SameNameFolded(std::string_view name, std::string_view wanted) {
+    if (name.size() != wanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (FoldAsciiLetter(name[i]) != FoldAsciiLetter(wanted[i])) return false;
     }
-    return folded;
+    return true;
 }
 
-const FieldNode* FindInSubtree(const std::string& foldedName, const FieldNode* start) {
-    std::vector<const FieldNode*> pending{start};
-    while (!pending.empty()) {
-        const FieldNode* node = pending.back();
-        pending.pop_back();
-        if (FoldAscii(node->fieldName) == foldedName) return node;
-        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(it->get());
-    }
-    return nullptr;
-}
-
-const FieldNode* FindAmongChildren(const std::string& foldedName, const FieldNode& node) {
+// Depth-first in pre-order; the tree's depth is that of its declarations.
+const FieldNode* FindInSubtree(std::string_view name, const FieldNode& node) {
+    if (SameNameFolded(node.fieldName, name)) return &node;
     for (const auto& child : node.children) {
-        if (FoldAscii(child->fieldName) == foldedName) return child.get();
+        if (const FieldNode* found = FindInSubtree(name, *child)) return found;
     }
     return nullptr;
 }
 
-const FieldNode* FindBelow(const std::string& foldedName, const FieldNode& node) {
-    if (!node.isItemArray) return FindAmongChildren(foldedName, node);
+const FieldNode* FindAmongChildren(std::string_view name, const FieldNode& node) {
+    for (const auto& child : node.children) {
+        if (SameNameFolded(child->fieldName, name)) return child.get();
+    }
+    return nullptr;
+}
+
+const FieldNode* FindBelow(std::string_view name, const FieldNode& node) {
+    if (!node.isItemArray) return FindAmongChildren(name, node);
     for (const auto& item : node.children) {
-        if (const FieldNode* found = FindAmongChildren(foldedName, *item)) return found;
+        if (const FieldNode* found = FindAmongChildren(name, *item)) return found;
     }
     return nullptr;
 }
@@ -279,18 +279,20 @@ void SetSourceField(FieldNode& node, FieldNode* source) {
     if (source != nullptr) source->sourceFieldUsers.insert(&node);
 }
 
-const FieldNode* FindField(const std::string& name, const FieldNode* start) {
+const FieldNode* FindField(std::string_view name, const FieldNode* start) {
     if (name.empty() || start == nullptr) return nullptr;
-    const std::vector<std::string> segments = SplitByString(name, ".");
-    if (segments.empty()) return nullptr;
-    const FieldNode* current = FindInSubtree(FoldAscii(segments.front()), start);
-    for (size_t i = 1; i < segments.size() && current != nullptr; ++i) {
-        current = FindBelow(FoldAscii(segments[i]), *current);
+    size_t dot = name.find('.');
+    const FieldNode* current = FindInSubtree(name.substr(0, dot), *start);
+    while (current != nullptr && dot != std::string_view::npos) {
+        name.remove_prefix(dot + 1);
+        if (name.empty()) break;  // a trailing "." adds no name
+        dot = name.find('.');
+        current = FindBelow(name.substr(0, dot), *current);
     }
     return current;
 }
 
-FieldNode* FindField(const std::string& name, FieldNode* start) {
+FieldNode* FindField(std::string_view name, FieldNode* start) {
     return const_cast<FieldNode*>(FindField(name, static_cast<const FieldNode*>(start)));
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,8 @@ void SetSourceField(FieldNode& node, FieldNode* source);
 // Dotted path, ASCII case ignored; the first segment is searched depth-first
 // from start, each further one among the children (or the items' children of
 // an item array). Null when any segment is not found or name is empty.
-FieldNode* FindField(const std::string& name, FieldNode* start);
-const FieldNode* FindField(const std::string& name, const FieldNode* start);
+FieldNode* FindField(std::string_view name, FieldNode* start);
+const FieldNode* FindField(std::string_view name, const FieldNode* start);
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate);
 // Applies the next candidate of the selected option, or switches to the best

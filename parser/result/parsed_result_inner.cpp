@@ -49,7 +49,7 @@ basic_structures::CCapturedResultItem* CParsedResultInner::Clone() const {
 
 const FieldNode* CParsedResultInner::FindByPath(const char* fieldPath) const {
     if (!fieldPath || !root) return nullptr;
-    return FindField(std::string(fieldPath), static_cast<const FieldNode*>(root.get()));
+    return FindField(fieldPath, static_cast<const FieldNode*>(root.get()));
 }
 
 const char* CParsedResultInner::GetFieldValue(const char* fieldPath) const {

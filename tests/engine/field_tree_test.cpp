@@ -113,6 +113,7 @@ TEST(FieldNodeTest, PremiseReferencesFollowCreationOrder) {
 //    +- list-2
 //       +- code
 //       +- name
+// +- \xC4rgerlich... (a name beyond the short-string size, non-ASCII first byte)
 struct FindFieldTest : ::testing::Test {
     CCodeTemplate spec;
     FieldNode* a = nullptr;
@@ -120,6 +121,7 @@ struct FindFieldTest : ::testing::Test {
     FieldNode* deepC = nullptr;
     FieldNode* code1 = nullptr;
     FieldNode* name2 = nullptr;
+    FieldNode* longName = nullptr;
 
     void SetUp() override {
         FieldNode& root = *spec.root;
@@ -136,6 +138,7 @@ struct FindFieldTest : ::testing::Test {
         FieldNode* item2 = AddField(*list, "list-2");
         AddField(*item2, "code");
         name2 = AddField(*item2, "name");
+        longName = AddField(root, "\xC4rgerlichLongFieldNameBeyondShortStrings");
     }
 };
 
@@ -158,6 +161,9 @@ TEST_F(FindFieldTest, DottedCaseFoldedPaths) {
         {"", nullptr},
         {"missing", nullptr},
         {"a..b", nullptr},
+        {"\xC4RGERLICHlongfieldnamebeyondshortstrings", &FindFieldTest::longName},
+        {"\xE4rgerlichLongFieldNameBeyondShortStrings", nullptr},  // only ASCII letters fold
+        {"\xC4rgerlichLongFieldNameBeyondShortString", nullptr},   // a prefix is no match
     };
     for (const Case& c : cases) {
         FieldNode* expected = c.expected != nullptr ? this->*c.expected : nullptr;
