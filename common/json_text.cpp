@@ -66,9 +66,11 @@ bool AllTextIsValidUtf8(const Json::Value& value) {
 
 }  // namespace
 
-std::string WriteJsonKeepingBytes(Json::StreamWriterBuilder builder, const Json::Value& value) {
-    if (!AllTextIsValidUtf8(value)) builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+std::string WriteJsonKeepingBytes(const Json::StreamWriterBuilder& builder, const Json::Value& value) {
+    if (AllTextIsValidUtf8(value)) return Json::writeString(builder, value);
+    Json::StreamWriterBuilder keepingBytes = builder;
+    keepingBytes["emitUTF8"] = true;
+    return Json::writeString(keepingBytes, value);
 }
 
 }  // namespace korvanto

@@ -15,6 +15,6 @@ namespace korvanto {
 // The text of value with builder's settings. Text that is all well-formed
 // UTF-8 is escaped as jsoncpp escapes it; when any string or member name is
 // not, every byte from 0x80 up is written as it is, so that nothing is lost.
-std::string WriteJsonKeepingBytes(Json::StreamWriterBuilder builder, const Json::Value& value);
+std::string WriteJsonKeepingBytes(const Json::StreamWriterBuilder& builder, const Json::Value& value);
 
 }  // namespace korvanto

@@ -104,8 +104,10 @@ std::string BuildResultJson(const CParsedResultInner& result) {
     }
     document["CodeType"] = result.CodeTypeText();
     // jsoncpp's styled form, as toStyledString prints it, without losing the
-    // bytes after a stray UTF-8 lead byte.
-    return WriteJsonKeepingBytes(Json::StreamWriterBuilder(), document) + '\n';
+    // bytes after a stray UTF-8 lead byte. The settings are made once and
+    // only read after that.
+    static const Json::StreamWriterBuilder styled;
+    return WriteJsonKeepingBytes(styled, document) + '\n';
 }
 
 }  // namespace sft
