@@ -20,6 +20,8 @@ namespace sft {
 // 32. Field paths are dotted names compared without regard to ASCII case; the
 // first name is searched anywhere in the tree ("fullCodeString" is the whole
 // code text), each further one among the children of the field found so far.
+// The JSON text is made on the first request; any number of threads may read
+// one item at once.
 class SFT_API CParsedResultItem : public basic_structures::CCapturedResultItem {
 protected:
     virtual ~CParsedResultItem() = default;
