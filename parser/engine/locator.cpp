@@ -196,8 +196,8 @@ struct Side {
 
 // A separator given only by a pattern takes the pattern's matches as its
 // texts, once: later locations of the option search those texts.
-void DeclareSide(OptionSeparator& separator, const std::string& working, const std::string& text, int& score,
-                 Side& side) {
+void DeclareSide(OptionSeparator& separator, const std::string& working, SeparatorIndex::TextOccurrences& text,
+                 int& score, Side& side) {
     if (!separator.isSet) return;
     if (separator.alternatives.empty()) {
         if (separator.regEx.empty()) {
@@ -207,12 +207,12 @@ void DeclareSide(OptionSeparator& separator, const std::string& working, const s
         std::vector<std::string> matches = RegexSearchAll(working, separator.regEx);
         if (matches.empty()) {
             score -= kDoubtPenalty;
-            matches = RegexSearchAll(text, separator.regEx);
+            matches = RegexSearchAll(*text.Text(), separator.regEx);
         }
         separator.alternatives = std::move(matches);
     }
     side.declared = true;
-    side.occurrences = FindSeparators(text, separator.alternatives);
+    side.occurrences = text.Find(separator.alternatives);
 }
 
 bool AnyEndsBy(const SeparatorOccurrences& occurrences, long long upper) {
@@ -275,16 +275,18 @@ void MarkUnreliableWhenNegative(LocationOption& option) {
     for (Candidate& candidate : option.candidates) candidate.isReliable = false;
 }
 
-std::string LocateBySeparators(const FieldNode& node, LocationOption& option, const std::string& text,
-                               const std::string& working, bool anyResolved, long long lower, long long upper) {
+std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, LocationOption& option,
+                               const std::string& text, const std::string& working, bool anyResolved, long long lower,
+                               long long upper) {
     if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
         MarkUnreliableWhenNegative(option);
         return working;
     }
+    SeparatorIndex::TextOccurrences& indexed = spec.separators.For(text);
     Side start;
     Side end;
-    DeclareSide(option.startSeparator, working, text, option.score, start);
-    DeclareSide(option.endSeparator, working, text, option.score, end);
+    DeclareSide(option.startSeparator, working, indexed, option.score, start);
+    DeclareSide(option.endSeparator, working, indexed, option.score, end);
 
     const bool startFailed = start.declared && !AnyEndsBy(start.occurrences, upper);
     const bool endFailed = end.declared && !AnyStartsFrom(end.occurrences, lower);
@@ -307,7 +309,7 @@ std::string LocateBySeparators(const FieldNode& node, LocationOption& option, co
     }
 
     const int length = anyResolved ? -1 : option.lengthOfInterest;
-    AppendSeparatorPairs(option.candidates, start.occurrences, end.occurrences, length, text,
+    AppendSeparatorPairs(option.candidates, start.occurrences, end.occurrences, length, indexed.Text(),
                          option.startSeparator.includedInField, option.endSeparator.includedInField,
                          static_cast<int>(lower), static_cast<int>(upper), PairingModeOf(node));
     if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
@@ -321,7 +323,7 @@ std::string LocateBySeparators(const FieldNode& node, LocationOption& option, co
     return result;
 }
 
-std::string LocateByPosition(const CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
+std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
                              LocationOption& option, std::string& text) {
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
 
@@ -329,7 +331,7 @@ std::string LocateByPosition(const CCodeTemplate& spec, const FieldNode& root, c
     const OffsetReference& startReference = option.startReference;
     const OffsetReference& endReference = option.endReference;
     const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
-    if (!anyResolved) return LocateBySeparators(node, option, text, text, false, 0, passedLength);
+    if (!anyResolved) return LocateBySeparators(spec, node, option, text, text, false, 0, passedLength);
 
     Slot startSlot;
     Slot endSlot;
@@ -345,7 +347,7 @@ std::string LocateByPosition(const CCodeTemplate& spec, const FieldNode& root, c
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
     if (!ApplyBounds(option, text, startSlot, endSlot, lower, upper)) return "";
     const std::string working = option.candidates.back().rawValue;
-    return LocateBySeparators(node, option, text, working, true, lower, upper);
+    return LocateBySeparators(spec, node, option, text, working, true, lower, upper);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // are declared in parser/engine/field_tree.h.
 #pragma once
 
+#include "parser/engine/separator_index.h"
 #include "parser/engine/shared_text.h"
 #include "parser/engine/vote_table.h"
 #include "parser/spec/code_template_base.h"
@@ -271,6 +272,7 @@ public:
     std::vector<XmlAttribute> xmlAttributes;
     CodeFeatureCounts featureCounts;
     OptionVoteTable votes;
+    SeparatorIndex separators;
 
 private:
     void BuildRoot();

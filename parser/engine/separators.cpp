@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <set>
 #include <utility>
 
 namespace korvanto {
@@ -52,33 +51,31 @@ void KeepFirstOccurrences(OccurrenceList& list) {
     if (list.size() > kMaxPairedOccurrences) list.resize(kMaxPairedOccurrences);
 }
 
-// Appends candidates whose texts share one copy of the text, made with the
-// first candidate.
+// Appends candidates whose texts share one copy of the text.
 class CandidateMaker {
 public:
-    CandidateMaker(const std::string& text, std::vector<Candidate>& out) : text_(text), out_(out) {}
+    CandidateMaker(const std::shared_ptr<const std::string>& text, std::vector<Candidate>& out)
+        : text_(text), out_(out) {}
 
     void Reserve(size_t more) { out_.reserve(out_.size() + more); }
 
     // A candidate whose texts are the value span cut from the text.
     Candidate& Add(long long spanStart, long long spanEnd, long long valueStart, long long valueEnd,
                    long long separatorLength, int priority) {
-        if (!shared_) shared_ = std::make_shared<const std::string>(text_);
-        const std::pair<size_t, size_t> cut = CutBounds(text_.size(), valueStart, valueEnd);
+        const std::pair<size_t, size_t> cut = CutBounds(text_->size(), valueStart, valueEnd);
         out_.emplace_back(std::string(), std::string(), static_cast<int>(spanStart), static_cast<int>(spanEnd),
                           static_cast<int>(valueStart), static_cast<int>(valueEnd),
                           static_cast<int>(separatorLength));
         Candidate& made = out_.back();
-        made.rawValue = SharedText(shared_, cut.first, cut.second - cut.first);
+        made.rawValue = SharedText(text_, cut.first, cut.second - cut.first);
         made.value = made.rawValue;
         made.priority = priority;
         return made;
     }
 
 private:
-    const std::string& text_;
+    const std::shared_ptr<const std::string>& text_;
     std::vector<Candidate>& out_;
-    std::shared_ptr<const std::string> shared_;
 };
 
 // A parent's separators bound the field on their side: in mode 1 no start may
@@ -198,31 +195,19 @@ std::string CutText(const std::string& text, long long a, long long b) {
     return text.substr(cut.first, cut.second - cut.first);
 }
 
-SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
-    SeparatorOccurrences occurrences;
-    // A repeated alternative finds only positions already taken.
-    std::set<std::string> searched;
-    for (const std::string& alternative : alternatives) {
-        if (alternative.empty() || !searched.insert(alternative).second) continue;
-        for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + alternative.size())) {
-            occurrences.emplace(static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size()));
-        }
-    }
-    return occurrences;
-}
-
 std::vector<Candidate> PairSeparators(const SeparatorOccurrences& startOccurrences,
                                       const SeparatorOccurrences& endOccurrences, int length, const std::string& text,
                                       bool startIncluded, bool endIncluded, int lower, int upper, PairingMode mode) {
     std::vector<Candidate> candidates;
-    AppendSeparatorPairs(candidates, startOccurrences, endOccurrences, length, text, startIncluded, endIncluded, lower,
-                         upper, mode);
+    AppendSeparatorPairs(candidates, startOccurrences, endOccurrences, length,
+                         std::make_shared<const std::string>(text), startIncluded, endIncluded, lower, upper, mode);
     return candidates;
 }
 
 void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOccurrences& startOccurrences,
-                          const SeparatorOccurrences& endOccurrences, int length, const std::string& text,
-                          bool startIncluded, bool endIncluded, int lower, int upper, PairingMode mode) {
+                          const SeparatorOccurrences& endOccurrences, int length,
+                          const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
+                          int lower, int upper, PairingMode mode) {
     OccurrenceList starts = ToList(startOccurrences);
     OccurrenceList ends = ToList(endOccurrences);
     const size_t first = candidates.size();
@@ -231,7 +216,7 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOcc
     KeepParentOrder(starts, ends, mode);
     if (starts.empty() && ends.empty()) {
         if (length >= 0) {
-            const long long n = std::min<long long>(length, static_cast<long long>(text.size()) - lower);
+            const long long n = std::min<long long>(length, static_cast<long long>(text->size()) - lower);
             maker.Add(lower, lower + n, lower, lower + n, 0, kBasePriority);
         }
     } else if (length >= 1) {

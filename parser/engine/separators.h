@@ -3,18 +3,15 @@
 #pragma once
 
 #include "parser/engine/records.h"
+#include "parser/engine/separator_index.h"
 
 #include <cstddef>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korvanto {
 namespace sft {
-
-// Start position of each separator occurrence to its end (exclusive); one
-// occurrence per start position.
-using SeparatorOccurrences = std::map<unsigned int, unsigned int>;
 
 // How the field's parent hands its child separator down to the field.
 enum PairingMode : int {
@@ -22,12 +19,6 @@ enum PairingMode : int {
     kPairParentStart = 1,  // the start separators are the parent's
     kPairParentEnd = 2,    // the end separators are the parent's
 };
-
-// Every occurrence of every alternative, searched from the text's start; an
-// occurrence of one alternative never overlaps another of the same one, and
-// the first alternative found at a position keeps it. Empty alternatives are
-// ignored.
-SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
 
 // Pairing every start with every later end takes at most this many
 // occurrences of each side, the first ones in the text.
@@ -41,10 +32,11 @@ std::vector<Candidate> PairSeparators(const SeparatorOccurrences& starts, const 
                                       const std::string& text, bool startIncluded, bool endIncluded, int lower,
                                       int upper, PairingMode mode);
 // The same candidates appended to candidates, which may hold others: the
-// pairs of a long list are made in place once.
+// pairs of a long list are made in place once. Their texts share text.
 void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOccurrences& starts,
-                          const SeparatorOccurrences& ends, int length, const std::string& text, bool startIncluded,
-                          bool endIncluded, int lower, int upper, PairingMode mode);
+                          const SeparatorOccurrences& ends, int length,
+                          const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
+                          int lower, int upper, PairingMode mode);
 
 // The byte string of text from a up to b; when b lies before a, up to the
 // end. Never reads outside text.

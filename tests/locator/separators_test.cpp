@@ -38,8 +38,34 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
         {"abc", {"z"}, {}},
         {"", {"a"}, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
+    // One index for all cases, each asked twice: the second answer comes from
+    // what the index kept for that text and those alternatives.
+    SeparatorIndex index;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
+            SeparatorIndex::TextOccurrences& indexed = index.For(c.text);
+            EXPECT_EQ(*indexed.Text(), c.text);
+            EXPECT_EQ(indexed.Find(c.alternatives), c.expected) << c.text << " round " << round;
+        }
+    }
+}
+
+TEST(SeparatorIndexTest, KeepsEveryTextApartAndForgetsOnlyWhatItCanFindAgain) {
+    SeparatorIndex index;
+    // More texts and more alternatives than the index keeps; the texts have
+    // one length and differ in where their separators stand.
+    std::vector<std::string> alternatives;
+    for (int i = 0; i < 300; ++i) alternatives.push_back(std::to_string(i));
+    for (int round = 0; round < 3; ++round) {
+        for (size_t n = 0; n < 20; ++n) {
+            std::string text(20, 'a');
+            text[n] = '|';
+            text[19 - n] = '1';
+            text[(n + 7) % 20] = '2';
+            EXPECT_EQ(index.For(text).Find({"|"}), FindSeparators(text, {"|"})) << text;
+            EXPECT_EQ(index.For(text).Find(alternatives), FindSeparators(text, alternatives)) << text;
+        }
     }
 }
 

@@ -1,0 +1,94 @@
+#include "parser/engine/separator_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvanto {
+namespace sft {
+
+namespace {
+
+// A parse searches its code text and the texts of a few fields with
+// children; trials of other candidates add a few more.
+constexpr size_t kTextsKept = 8;
+// Separator lists that a pattern fills may be long; an index that reaches
+// this many alternatives for one text starts that text afresh.
+constexpr size_t kAlternativesPerText = 256;
+
+SeparatorOccurrences OccurrencesOfOne(const std::string& text, const std::string& alternative) {
+    SeparatorOccurrences found;
+    for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + alternative.size())) {
+        found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size()));
+    }
+    return found;
+}
+
+// The lists in alternative order, merged by start; where two start at one
+// position the earlier alternative keeps it.
+SeparatorOccurrences Merge(const std::vector<const SeparatorOccurrences*>& lists) {
+    if (lists.empty()) return {};
+    if (lists.size() == 1) return *lists.front();
+    SeparatorOccurrences merged;
+    size_t size = 0;
+    for (const SeparatorOccurrences* list : lists) size += list->size();
+    merged.reserve(size);
+    for (const SeparatorOccurrences* list : lists) merged.insert(merged.end(), list->begin(), list->end());
+    using Occurrence = SeparatorOccurrences::value_type;
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Occurrence& a, const Occurrence& b) { return a.first < b.first; });
+    merged.erase(std::unique(merged.begin(), merged.end(),
+                             [](const Occurrence& a, const Occurrence& b) { return a.first == b.first; }),
+                 merged.end());
+    return merged;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
+    std::vector<SeparatorOccurrences> found;
+    found.reserve(alternatives.size());
+    std::vector<const SeparatorOccurrences*> lists;
+    for (const std::string& alternative : alternatives) {
+        if (alternative.empty()) continue;
+        found.push_back(OccurrencesOfOne(text, alternative));
+        lists.push_back(&found.back());
+    }
+    return Merge(lists);
+}
+
+SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
+    : text_(std::make_shared<const std::string>(text)) {}
+
+const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
+    auto found = byAlternative_.find(alternative);
+    if (found != byAlternative_.end()) return found->second;
+    return byAlternative_.emplace(alternative, OccurrencesOfOne(*text_, alternative)).first->second;
+}
+
+SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
+    if (byAlternative_.size() + alternatives.size() > kAlternativesPerText) byAlternative_.clear();
+    std::vector<const SeparatorOccurrences*> lists;
+    lists.reserve(alternatives.size());
+    for (const std::string& alternative : alternatives) {
+        if (!alternative.empty()) lists.push_back(&OccurrencesOf(alternative));
+    }
+    return Merge(lists);
+}
+
+SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+        if (!SameBytes(*(*it)->Text(), text)) continue;
+        std::rotate(std::prev(it.base()), it.base(), texts_.end());
+        return *texts_.back();
+    }
+    if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
+    texts_.push_back(std::make_unique<TextOccurrences>(text));
+    return *texts_.back();
+}
+
+}  // namespace sft
+}  // namespace korvanto

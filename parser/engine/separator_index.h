@@ -1,0 +1,56 @@
+// Separator occurrences in a text, and the per-parse index that finds each
+// separator's occurrences in a text once: the same parent text is searched
+// for the same separators by every pass over its children.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+// (start, end) of each separator occurrence, end exclusive, sorted by start;
+// one occurrence per start position.
+using SeparatorOccurrences = std::vector<std::pair<unsigned int, unsigned int>>;
+
+// Every occurrence of every alternative, searched from the text's start; an
+// occurrence of one alternative never overlaps another of the same one, and
+// the first alternative found at a position keeps it. Empty alternatives are
+// ignored.
+SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
+
+// What FindSeparators gives, remembered per text and per alternative for
+// one parse. Bounded: it keeps a few texts and a few hundred alternatives
+// per text, and forgets the oldest beyond them.
+class SeparatorIndex {
+public:
+    // The occurrences in one text.
+    class TextOccurrences {
+    public:
+        explicit TextOccurrences(const std::string& text);
+
+        // A copy of the text that the candidates cut from it share.
+        const std::shared_ptr<const std::string>& Text() const { return text_; }
+        // The same as FindSeparators(Text(), alternatives).
+        SeparatorOccurrences Find(const std::vector<std::string>& alternatives);
+
+    private:
+        const SeparatorOccurrences& OccurrencesOf(const std::string& alternative);
+
+        std::shared_ptr<const std::string> text_;
+        std::unordered_map<std::string, SeparatorOccurrences> byAlternative_;
+    };
+
+    // The entry of text, made when it is new; valid until the next call.
+    TextOccurrences& For(const std::string& text);
+
+private:
+    std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
+};
+
+}  // namespace sft
+}  // namespace korvanto
