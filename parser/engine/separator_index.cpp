@@ -11,9 +11,10 @@ namespace {
 // A parse searches its code text and the texts of a few fields with
 // children; trials of other candidates add a few more.
 constexpr size_t kTextsKept = 8;
-// Separator lists that a pattern fills may be long; an index that reaches
-// this many alternatives for one text starts that text afresh.
-constexpr size_t kAlternativesPerText = 256;
+// A specification may give a few hundred separator texts, and a pattern may
+// fill a list with many more; an index that reaches this many for one text
+// starts that text afresh.
+constexpr size_t kAlternativesPerText = 4096;
 
 SeparatorOccurrences OccurrencesOfOne(const std::string& text, const std::string& alternative) {
     SeparatorOccurrences found;
@@ -71,6 +72,10 @@ const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const
 
 SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
     if (byAlternative_.size() + alternatives.size() > kAlternativesPerText) byAlternative_.clear();
+    if (alternatives.size() == 1) {
+        if (alternatives.front().empty()) return {};
+        return OccurrencesOf(alternatives.front());
+    }
     std::vector<const SeparatorOccurrences*> lists;
     lists.reserve(alternatives.size());
     for (const std::string& alternative : alternatives) {

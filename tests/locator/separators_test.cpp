@@ -56,7 +56,7 @@ TEST(SeparatorIndexTest, KeepsEveryTextApartAndForgetsOnlyWhatItCanFindAgain) {
     // More texts and more alternatives than the index keeps; the texts have
     // one length and differ in where their separators stand.
     std::vector<std::string> alternatives;
-    for (int i = 0; i < 300; ++i) alternatives.push_back(std::to_string(i));
+    for (int i = 0; i < 5000; ++i) alternatives.push_back(std::to_string(i));
     for (int round = 0; round < 3; ++round) {
         for (size_t n = 0; n < 20; ++n) {
             std::string text(20, 'a');
