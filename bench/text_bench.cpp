@@ -42,12 +42,22 @@ void BM_StdRegexFullMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_StdRegexFullMatch);
 
-// What a parse pays: the same match with the steps counted.
+// What a parse pays for its first match of a pattern on a text: the steps
+// counted, and a match data made for the parse.
 void BM_RegexFullMatchInBudget(benchmark::State& state) {
+    for (auto _ : state) {
+        korvanto::sft::PatternWorkBudget budget(1LL << 62);
+        benchmark::DoNotOptimize(korvanto::sft::RegexFullMatch(kMrzLine, kMrzPattern));
+    }
+}
+BENCHMARK(BM_RegexFullMatchInBudget);
+
+// The same match asked again in one parse: the budget's record answers.
+void BM_RegexFullMatchAskedAgain(benchmark::State& state) {
     korvanto::sft::PatternWorkBudget budget(1LL << 62);
     for (auto _ : state) benchmark::DoNotOptimize(korvanto::sft::RegexFullMatch(kMrzLine, kMrzPattern));
 }
-BENCHMARK(BM_RegexFullMatchInBudget);
+BENCHMARK(BM_RegexFullMatchAskedAgain);
 
 void BM_RegexSearchAll(benchmark::State& state) {
     const std::string text = Fields();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace korvanto {
@@ -84,17 +85,31 @@ CompiledPattern CompilePattern(const std::string& pattern) {
     return CompiledPattern(code, CodeDeleter());
 }
 
+std::string CollapseBackslashRuns(const std::string& pattern) {
+    std::string collapsed;
+    collapsed.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size() && pattern[i + 1] == '\\') continue;
+        collapsed.push_back(pattern[i]);
+    }
+    return collapsed;
+}
+
 // Compiled patterns are shared read-only between threads; the cache is
-// emptied when full rather than grown without end.
+// emptied when full rather than grown without end. The searches read a
+// pattern with its backslash runs collapsed, so they have a cache of their
+// own, keyed by the pattern as given.
 class PatternCache {
 public:
+    explicit PatternCache(bool searched) : searched_(searched) {}
+
     CompiledPattern Get(const std::string& pattern) {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             auto found = cache_.find(pattern);
             if (found != cache_.end()) return found->second;
         }
-        CompiledPattern compiled = CompilePattern(pattern);
+        CompiledPattern compiled = CompilePattern(searched_ ? CollapseBackslashRuns(pattern) : pattern);
         std::lock_guard<std::mutex> guard(mutex_);
         if (cache_.size() >= kCacheCapacity) cache_.clear();
         cache_.emplace(pattern, compiled);
@@ -102,16 +117,24 @@ public:
     }
 
 private:
+    const bool searched_;
     std::mutex mutex_;
     std::unordered_map<std::string, CompiledPattern> cache_;
 };
 
-PatternCache& Cache() {
-    static PatternCache cache;
+PatternCache& FullMatchPatterns() {
+    static PatternCache cache(false);
+    return cache;
+}
+
+PatternCache& SearchPatterns() {
+    static PatternCache cache(true);
     return cache;
 }
 
 thread_local PatternWorkBudget* currentBudget = nullptr;
+// Set when a match's memory grows past PCRE2's first frame vector.
+thread_local bool matchMemoryGrew = false;
 
 // Called by PCRE2 at the callouts the translation puts where an attempt
 // starts or resumes after backtracking; a negative answer ends the match.
@@ -125,9 +148,11 @@ bool BudgetExhausted() { return currentBudget && currentBudget->Exhausted(); }
 // PCRE2 keeps a match's backtracking frames in memory from the match data's
 // allocator; growing them is paid from the budget, or refused.
 void* AllocateMatchMemory(size_t size, void*) {
-    PatternWorkBudget* budget = currentBudget;
-    if (budget && size > kFreeMatchMemory && !budget->Spend(static_cast<long long>(size / kMatchMemoryPerStep)))
-        return nullptr;
+    if (size > kFreeMatchMemory) {
+        matchMemoryGrew = true;
+        PatternWorkBudget* budget = currentBudget;
+        if (budget && !budget->Spend(static_cast<long long>(size / kMatchMemoryPerStep))) return nullptr;
+    }
     return std::malloc(size);
 }
 
@@ -139,9 +164,39 @@ pcre2_general_context* MatchMemory() {
     return context.get();
 }
 
-MatchData NewMatchData(const CompiledPattern& code) {
-    return MatchData(pcre2_match_data_create_from_pattern(code.get(), MatchMemory()));
-}
+// What a budget keeps for the matches made under it (PatternWork, below).
+PatternWork& WorkOf(PatternWorkBudget& budget);
+MatchData& SpareMatchData(PatternWork& work);
+
+// A match data for one pattern's matches. Under a budget it is the one the
+// budget keeps, reused from match to match: making one and its first frame
+// vector costs more than most matches here. A data whose memory grew is not
+// kept, so that every match starts from the first frame vector and pays the
+// budget for the same growth as on a new data.
+class MatchDataLease {
+public:
+    explicit MatchDataLease(const CompiledPattern& code) : budget_(currentBudget) {
+        if (budget_) data_ = std::move(SpareMatchData(WorkOf(*budget_)));
+        matchMemoryGrew = false;
+        uint32_t captures = 0;
+        pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+        if (!data_ || pcre2_get_ovector_count(data_.get()) < captures + 1) {
+            data_.reset();
+            data_.reset(pcre2_match_data_create_from_pattern(code.get(), MatchMemory()));
+        }
+    }
+    ~MatchDataLease() {
+        if (budget_ && !matchMemoryGrew) SpareMatchData(WorkOf(*budget_)) = std::move(data_);
+    }
+    MatchDataLease(const MatchDataLease&) = delete;
+    MatchDataLease& operator=(const MatchDataLease&) = delete;
+
+    pcre2_match_data* get() const { return data_.get(); }
+
+private:
+    PatternWorkBudget* budget_;
+    MatchData data_;
+};
 
 pcre2_match_context* SharedMatchContext() {
     static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
@@ -159,21 +214,138 @@ pcre2_match_context* SharedMatchContext() {
 
 // Result of pcre2_match: > 0 a match, anything else no match (including
 // the engine giving up at its limits or the budget being spent).
-int Match(const CompiledPattern& code, const MatchData& data, const char* subject, size_t length,
+int Match(const CompiledPattern& code, pcre2_match_data* data, const char* subject, size_t length,
           uint32_t options) {
     if (BudgetExhausted()) return PCRE2_ERROR_CALLOUT;
-    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data.get(),
+    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data,
                        SharedMatchContext());
 }
 
-std::string CollapseBackslashRuns(const std::string& pattern) {
-    std::string collapsed;
-    collapsed.reserve(pattern.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '\\' && i + 1 < pattern.size() && pattern[i + 1] == '\\') continue;
-        collapsed.push_back(pattern[i]);
+using Span = std::pair<size_t, size_t>;
+
+bool FullMatch(const CompiledPattern& code, const std::string& text) {
+    const MatchDataLease data(code);
+    return data.get() &&
+           Match(code, data.get(), text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
+}
+
+std::vector<Span> SearchSpans(const CompiledPattern& code, const std::string& text, bool firstOnly) {
+    std::vector<Span> spans;
+    const MatchDataLease data(code);
+    if (!data.get()) return spans;
+    size_t start = 0;
+    while (start <= text.size()) {
+        // Each search sees only the rest of the text, as a text of its own.
+        if (Match(code, data.get(), text.data() + start, text.size() - start, 0) <= 0) break;
+        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
+        if (span[1] <= span[0]) break;
+        spans.emplace_back(start + span[0], start + span[1]);
+        if (firstOnly) break;
+        start += span[1];
     }
-    return collapsed;
+    return spans;
+}
+
+enum class MatchKind : unsigned char { kFull, kAll, kFirst };
+
+struct MatchResult {
+    bool matched = false;     // a full match
+    std::vector<Span> spans;  // the matches of a search
+};
+
+}  // namespace
+
+// What a budget keeps for the matches made under it: what they found, keyed
+// by kind, compiled pattern and text, with the steps each cost (an entry
+// holds its compiled pattern, so the address in its key stays that
+// pattern's), and a match data to reuse.
+class PatternWork {
+public:
+    static PatternWork& Of(PatternWorkBudget& budget) {
+        if (!budget.work_) budget.work_.reset(new PatternWork);
+        return *budget.work_;
+    }
+
+    // The recorded result, charged to the budget; null when there is none or
+    // the budget has fewer steps left than the match cost, so that running
+    // it again stops where it always would have.
+    static const MatchResult* Replay(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
+                                     const std::string& text) {
+        if (!budget.work_ || budget.Exhausted()) return nullptr;
+        const Entry* entry = budget.work_->Find(kind, code.get(), text);
+        if (!entry || entry->steps > budget.limit_ - budget.spent_) return nullptr;
+        budget.spent_ += entry->steps;
+        return &entry->result;
+    }
+
+    static void Record(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
+                       const std::string& text, const MatchResult& result, long long steps) {
+        if (text.size() > kMaxTextBytes) return;
+        Of(budget).Add(Entry{kind, code, text, result, steps});
+    }
+
+    MatchData spare;
+
+private:
+    // Texts up to 64 KiB each, 4 MiB of them and 4,096 entries in all;
+    // beyond that the record starts afresh.
+    static constexpr size_t kMaxTextBytes = 64 * 1024;
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxEntries = 4096;
+
+    struct Entry {
+        MatchKind kind;
+        CompiledPattern code;
+        std::string text;
+        MatchResult result;
+        long long steps;
+    };
+
+    static size_t KeyOf(MatchKind kind, const pcre2_code* code, const std::string& text) {
+        const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
+        return std::hash<std::string_view>()(text) ^ pattern;
+    }
+
+    const Entry* Find(MatchKind kind, const pcre2_code* code, const std::string& text) const {
+        const auto range = entries_.equal_range(KeyOf(kind, code, text));
+        for (auto it = range.first; it != range.second; ++it) {
+            const Entry& entry = it->second;
+            if (entry.kind == kind && entry.code.get() == code && entry.text == text) return &entry;
+        }
+        return nullptr;
+    }
+
+    void Add(Entry entry) {
+        if (entries_.size() >= kMaxEntries || bytes_ + entry.text.size() > kMaxBytes) {
+            entries_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += entry.text.size();
+        const size_t key = KeyOf(entry.kind, entry.code.get(), entry.text);
+        entries_.emplace(key, std::move(entry));
+    }
+
+    std::unordered_multimap<size_t, Entry> entries_;
+    size_t bytes_ = 0;
+};
+
+namespace {
+
+PatternWork& WorkOf(PatternWorkBudget& budget) { return PatternWork::Of(budget); }
+MatchData& SpareMatchData(PatternWork& work) { return work.spare; }
+
+// What run() finds, or what the same match found before under the current
+// budget, charged the steps it cost then.
+template <typename Run>
+MatchResult Remembered(MatchKind kind, const CompiledPattern& code, const std::string& text, Run run) {
+    PatternWorkBudget* budget = currentBudget;
+    if (!budget) return run();
+    if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return *kept;
+    const long long before = budget->Spent();
+    MatchResult result = run();
+    // A match that the budget cut short is no result to repeat.
+    if (!budget->Exhausted()) PatternWork::Record(*budget, kind, code, text, result, budget->Spent() - before);
+    return result;
 }
 
 }  // namespace
@@ -211,29 +383,36 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
 }
 
 bool RegexFullMatch(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = Cache().Get(pattern);
+    const CompiledPattern code = FullMatchPatterns().Get(pattern);
     if (!code) return false;
-    const MatchData data = NewMatchData(code);
-    if (!data) return false;
-    return Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
+    return Remembered(MatchKind::kFull, code, text, [&] {
+               MatchResult result;
+               result.matched = FullMatch(code, text);
+               return result;
+           }).matched;
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
-    std::vector<std::pair<size_t, size_t>> spans;
-    const CompiledPattern code = Cache().Get(CollapseBackslashRuns(pattern));
-    if (!code) return spans;
-    const MatchData data = NewMatchData(code);
-    if (!data) return spans;
-    size_t start = 0;
-    while (start <= text.size()) {
-        // Each search sees only the rest of the text, as a text of its own.
-        if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) break;
-        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
-        if (span[1] <= span[0]) break;
-        spans.emplace_back(start + span[0], start + span[1]);
-        start += span[1];
-    }
-    return spans;
+    const CompiledPattern code = SearchPatterns().Get(pattern);
+    if (!code) return {};
+    return Remembered(MatchKind::kAll, code, text, [&] {
+               MatchResult result;
+               result.spans = SearchSpans(code, text, false);
+               return result;
+           }).spans;
+}
+
+std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
+    const CompiledPattern code = SearchPatterns().Get(pattern);
+    if (!code) return "";
+    const MatchResult found = Remembered(MatchKind::kFirst, code, text, [&] {
+        MatchResult result;
+        result.spans = SearchSpans(code, text, true);
+        return result;
+    });
+    if (found.spans.empty()) return "";
+    const Span& first = found.spans.front();
+    return text.substr(first.first, first.second - first.first);
 }
 
 bool PatternCompiles(const std::string& pattern, bool searched) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ bool RegexFullMatch(const std::string& text, const std::string& pattern);
 // Texts of successive non-empty matches; runs of backslashes in the pattern
 // collapse to one first. Each search after the first starts a text of its own.
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern);
+// The first of RegexSearchAll's matches, found without looking for the
+// others; empty when there is none.
+std::string RegexSearchFirst(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched
@@ -42,11 +46,19 @@ int ReadWholeFile(const std::string& path, std::string& out);
 // reaches it.
 constexpr long long kPatternStepsPerParse = 5000000;
 
+class PatternWork;
+
 // Bounds the pattern matching of this thread while it lives (create it on
 // the stack of the thread that parses). Once its steps are spent, every
 // further match counts as no match, like a match that hits the engine's
 // limits. A budget opened inside another gets at most what that one has
 // left, and charges it what it spent.
+//
+// A parse matches the same patterns on the same texts over and over: the
+// budget keeps what its matches found (a bounded number of them), and a
+// match asked again is charged the steps it cost the first time instead of
+// being run again. When fewer steps remain it runs again, and stops where
+// it always would have. It also keeps one match data for its matches.
 class PatternWorkBudget {
 public:
     explicit PatternWorkBudget(long long steps = kPatternStepsPerParse);
@@ -60,9 +72,12 @@ public:
     bool Spend(long long steps = 1);
 
 private:
+    friend class PatternWork;
+
     long long limit_;
     long long spent_ = 0;
     PatternWorkBudget* outer_;
+    std::unique_ptr<PatternWork> work_;  // made at the first match
 };
 
 }  // namespace sft

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+using korvanto::sft::PatternWorkBudget;
 using korvanto::sft::ReadWholeFile;
 using korvanto::sft::RegexFullMatch;
 using korvanto::sft::RegexSearchAll;
+using korvanto::sft::RegexSearchFirst;
 using korvanto::sft::SplitByChar;
 using korvanto::sft::SplitByString;
 using List = std::vector<std::string>;
@@ -91,7 +93,13 @@ TEST(RegexFullMatch, EcmaScriptMeaning) {
         {"a{,3}", "a", false, "{,3} is no quantifier: malformed"},
         {"a{,3}", "a{,3}", false, "and no literal text either"},
     };
+    // Alone, then twice under one budget: the second answer is the one the
+    // budget kept.
     for (const auto& c : cases) EXPECT_EQ(RegexFullMatch(c.text, c.pattern), c.matches) << c.why;
+    PatternWorkBudget budget;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) EXPECT_EQ(RegexFullMatch(c.text, c.pattern), c.matches) << c.why << round;
+    }
 }
 
 TEST(RegexSearchAll, SuccessiveMatches) {
@@ -110,7 +118,20 @@ TEST(RegexSearchAll, SuccessiveMatches) {
         {"\\\\\\\\d+", "x12", {"12"}, "a run of four collapses to one"},
         {"(", "((", {}, "malformed pattern"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why;
+    // Alone, then twice under one budget: the second answers are the ones
+    // the budget kept. The first match is the first of them.
+    auto first = [](const List& matches) { return matches.empty() ? std::string() : matches.front(); };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why;
+        EXPECT_EQ(RegexSearchFirst(c.text, c.pattern), first(c.matches)) << c.why;
+    }
+    PatternWorkBudget budget;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why << round;
+            EXPECT_EQ(RegexSearchFirst(c.text, c.pattern), first(c.matches)) << c.why << round;
+        }
+    }
 }
 
 // Large texts do not overflow the stack (std::regex would), and the work of

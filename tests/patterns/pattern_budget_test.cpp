@@ -114,6 +114,78 @@ TEST(PatternWorkBudget, ASpentBudgetEndsEveryFurtherMatch) {
     EXPECT_TRUE(RegexFullMatch("1", "1")) << "no budget outside a scope";
 }
 
+// Asked again under one budget, a match gives what it gave and costs what it
+// cost, without running; the kinds of match are kept apart.
+TEST(PatternWorkBudget, AMatchAskedAgainCostsWhatItCostTheFirstTime) {
+    const std::string text = "1 22 333 4444 55555";
+    const std::vector<std::string> all = {"1", "22", "333", "4444", "55555"};
+    PatternWorkBudget budget;
+    std::vector<long long> costs;
+    for (int round = 0; round < 2; ++round) {
+        const long long before = budget.Spent();
+        EXPECT_EQ(RegexSearchFirst(text, "\\d+"), "1");
+        const long long first = budget.Spent();
+        EXPECT_EQ(RegexSearchAll(text, "\\d+"), all);
+        const long long searched = budget.Spent();
+        EXPECT_FALSE(RegexFullMatch(text, "\\d+"));
+        EXPECT_TRUE(RegexFullMatch("4444", "\\d+"));
+        costs.insert(costs.end(), {first - before, searched - first, budget.Spent() - searched});
+    }
+    EXPECT_GT(costs[1], costs[0]) << "the first match alone costs less than all of them";
+    EXPECT_EQ(std::vector<long long>(costs.begin(), costs.begin() + 3),
+              std::vector<long long>(costs.begin() + 3, costs.end()));
+}
+
+// With fewer steps left than a kept match cost, the match runs again and
+// stops where it would have stopped.
+TEST(PatternWorkBudget, AMatchThatTheRestCannotPayForRunsAgain) {
+    const std::string text = "1 22 333 4444 55555";
+    long long cost = 0;
+    {
+        PatternWorkBudget alone(kPatternStepsPerParse);
+        RegexSearchAll(text, "\\d+");
+        cost = alone.Spent();
+    }
+    ASSERT_GT(cost, 1);
+    for (long long left = 0; left <= cost; ++left) {
+        std::vector<std::string> expected;
+        long long expectedCost = 0;
+        {
+            PatternWorkBudget fresh(left);
+            expected = RegexSearchAll(text, "\\d+");
+            expectedCost = fresh.Spent();
+        }
+        PatternWorkBudget budget(2 * cost);
+        RegexSearchAll(text, "\\d+");
+        ASSERT_TRUE(budget.Spend(cost - left));
+        EXPECT_EQ(RegexSearchAll(text, "\\d+"), expected) << left;
+        EXPECT_EQ(budget.Spent(), 2 * cost - left + expectedCost) << left;
+    }
+}
+
+// A match whose memory grows pays for the growth whatever matched before it
+// under the same budget, and leaves nothing behind that a later match
+// would get for free.
+TEST(PatternWorkBudget, MatchMemoryCostsTheSameWhateverMatchedBefore) {
+    // "(a)*b" keeps a frame for every "a" before it fails.
+    const std::string deep(20000, 'a');
+    const std::string deeper(20001, 'a');
+    auto alone = [](const std::string& text) {
+        PatternWorkBudget budget(kPatternStepsPerParse);
+        RegexFullMatch(text, "(a)*b");
+        return budget.Spent();
+    };
+    const long long deepCost = alone(deep);
+    EXPECT_GT(deepCost, 2 * static_cast<long long>(deep.size())) << "the frames' memory is paid for";
+    const long long total = alone("ab") + deepCost + alone("aab") + alone(deeper);
+    PatternWorkBudget budget(kPatternStepsPerParse);
+    EXPECT_TRUE(RegexFullMatch("ab", "(a)*b"));
+    EXPECT_FALSE(RegexFullMatch(deep, "(a)*b"));
+    EXPECT_TRUE(RegexFullMatch("aab", "(a)*b"));
+    EXPECT_FALSE(RegexFullMatch(deeper, "(a)*b"));
+    EXPECT_EQ(budget.Spent(), total);
+}
+
 // A budget opened inside another gets at most what that one has left and
 // charges it what it spent.
 TEST(PatternWorkBudget, NestedBudgetsShareTheOuterOne) {
