@@ -42,7 +42,7 @@ bool TermHolds(const std::string& term, const FieldNode* root) {
     } else if (pattern == kNotFoundMarker) {
         matched = node->noValue;
     } else {
-        matched = !RegexSearchAll(node->value, pattern).empty();
+        matched = !RegexSearchFirst(node->value, pattern).empty();
     }
     return op == Operator::kEqual ? matched : !matched;
 }

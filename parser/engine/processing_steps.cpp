@@ -65,8 +65,7 @@ std::string Trim(const std::string& w, const std::vector<std::string>& args) {
 
 std::string SearchFirst(const std::string& w, const std::vector<std::string>& args) {
     if (args[0].empty()) return w;
-    const std::vector<std::string> matches = RegexSearchAll(w, args[0]);
-    return matches.empty() ? "" : matches.front();
+    return RegexSearchFirst(w, args[0]);
 }
 
 std::string SearchAllAndCombine(const std::string& w, const std::vector<std::string>& args) {
