@@ -141,6 +141,7 @@ void ParseMapFile(CCodeTemplateBase& tpl, const std::string& text) {
         lines.erase(lines.begin());
         tpl.mapTables.emplace(std::move(name), std::move(lines));
     }
+    tpl.mapIndex.Build(tpl.mapTables);
 }
 
 bool AnalyseCodeFeaturePattern(const CCodeTemplateBase& tpl, int& unitLength, int& minCount, int& maxCount) {

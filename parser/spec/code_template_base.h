@@ -3,6 +3,8 @@
 // once loaded; any number of parses may read it at once.
 #pragma once
 
+#include "parser/spec/map_table_index.h"
+
 #include <json/value.h>
 
 #include <map>
@@ -31,6 +33,8 @@ public:
     std::string dedicatedLibrary;
     std::string resourceFolder;
     std::map<std::string, std::vector<std::string>> mapTables;
+    // The lookups into mapTables; ParseMapFile keeps it in step with them.
+    MapTableIndex mapIndex;
     bool holdsLibrary = false;
     Json::Value fields;
     Json::Value preProcess;

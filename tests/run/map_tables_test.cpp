@@ -18,7 +18,8 @@ FieldNode* AddMappedField(FieldNode& parent, const std::string& table, const std
 
 TEST(MapTableTest, KeysRangesAndLines) {
     CCodeTemplate spec;
-    spec.mapTables["T"] = {"1,3-5 x y", "A-C", "", "7"};
+    ParseMapFile(spec, "MapTableName:T\n1,3-5 x y\nA-C\n\n7\n8 first\n6-9 range\n8,9 later\n0-1 late range\n"
+                       "Q,,R commas");
     struct Case {
         const char* value;
         int status;
@@ -29,11 +30,17 @@ TEST(MapTableTest, KeysRangesAndLines) {
         {"4", kStatusSucceeded, "x y"},
         {"30", kStatusSucceeded, "x y"},  // byte order: "3" <= "30" <= "5"
         {"5", kStatusSucceeded, "x y"},
-        {"6", kStatusFailed, "6"},
         {"B", kStatusSucceeded, "A-C"},  // a line without a blank is its own text
         {"", kStatusSucceeded, ""},      // the empty line
         {"7", kStatusSucceeded, "7"},
         {"2", kStatusFailed, "2"},
+        // The first line with a matching key wins, whether key or range.
+        {"8", kStatusSucceeded, "first"},
+        {"6", kStatusSucceeded, "range"},
+        {"9", kStatusSucceeded, "range"},
+        {"0", kStatusSucceeded, "late range"},
+        {"R", kStatusSucceeded, "commas"},
+        {"Q,,R", kStatusFailed, "Q,,R"},
     };
     for (const Case& c : cases) {
         FieldNode* node = AddMappedField(*spec.root, "T", c.value);
@@ -45,7 +52,7 @@ TEST(MapTableTest, KeysRangesAndLines) {
 
 TEST(MapTableTest, TreeWalkLeavesUndeclaredTablesAloneAndFailsMissingOnes) {
     CCodeTemplate spec;
-    spec.mapTables["Sex"] = {"F Female"};
+    ParseMapFile(spec, "MapTableName:Sex\nF Female");
     FieldNode* group = AppendChild(*spec.root);
     FieldNode* sex = AddMappedField(*group, "Sex", "F");
     FieldNode* plain = AppendChild(*group);
