@@ -47,6 +47,14 @@ std::unique_ptr<EVP_PKEY, PkeyFree> ReadRsaPublicKey(const char* keyPem) {
     return std::unique_ptr<EVP_PKEY, PkeyFree>(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, derLength));
 }
 
+// SHA-256 of the bytes; empty only when the digest cannot be made.
+std::string ContentDigest(const std::string& content) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr) != 1) return std::string();
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 std::string DecodeBase64(const std::string& content) {
     if (content.size() > UINT32_MAX) return std::string();
     CBase64 codec;
@@ -88,6 +96,18 @@ std::string DecodeResource(const std::string& content, const char* keyPem) {
         plain.append(out.data(), std::min(outLength, out.size()));
     }
     return plain;
+}
+
+void DecryptedResources::Add(const std::string& content, const std::string& plaintext) {
+    std::string digest = ContentDigest(content);
+    if (!digest.empty()) plaintextByDigest.emplace(std::move(digest), plaintext);
+}
+
+const std::string* DecryptedResources::Find(const std::string& content) const {
+    if (plaintextByDigest.empty()) return nullptr;
+    const std::string digest = ContentDigest(content);
+    const auto found = digest.empty() ? plaintextByDigest.end() : plaintextByDigest.find(digest);
+    return found != plaintextByDigest.end() ? &found->second : nullptr;
 }
 
 }  // namespace sft

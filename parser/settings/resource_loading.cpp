@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace korvanto {
@@ -82,10 +83,24 @@ int Fail(const ErrorOutput& out, const std::string& message, int code) {
     return code;
 }
 
+// The plaintext of a resource. Loading the default setting records it in
+// record; any other load first looks for the same content among the default
+// setting's.
+std::string Plaintext(const std::string& content, DecryptedResources* record) {
+    if (!record) {
+        // The default setting may be loading on another thread.
+        std::lock_guard<std::mutex> guard(defaultSettingMutex);
+        if (const std::string* known = defaultSetting->decrypted.Find(content)) return *known;
+    }
+    std::string plain = DecodeResource(content, resourceKeyPem.c_str());
+    if (record && !plain.empty()) record->Add(content, plain);
+    return plain;
+}
+
 // One named specification of the setting, decrypted and loaded; 0 or the
 // code whose message has been delivered.
 int LoadNamedSpecification(const std::string& listedName, const FoundFiles& found, const ErrorOutput& out,
-                           TemplatePtr& loaded) {
+                           DecryptedResources* record, TemplatePtr& loaded) {
     std::string name = listedName;
     if (name.find(kResourceExtension) == std::string::npos) name += kResourceExtension;
     const auto file = found.find(name);
@@ -93,7 +108,7 @@ int LoadNamedSpecification(const std::string& listedName, const FoundFiles& foun
     if (file == found.end() || ReadWholeFile(file->second, content) != 0) {
         return Fail(out, "Specification " + name + " is not found.", -90003);
     }
-    const std::string plain = DecodeResource(content, resourceKeyPem.c_str());
+    const std::string plain = Plaintext(content, record);
     if (plain.empty()) return Fail(out, "Specification is invalid:" + file->second, -90002);
 
     TemplatePtr tpl(new CCodeTemplateBase);
@@ -126,10 +141,13 @@ int LoadSettingResources(CSetting& setting, char* errBuf, int errBufLen) {
         for (const auto& file : found) setting.codeSpecifications.push_back(file.first);
     }
 
+    const bool isDefaultSetting = &setting == defaultSetting.get();
+    DecryptedResources decrypted;
     std::vector<TemplatePtr> templates;
     for (const std::string& listedName : setting.codeSpecifications) {
         TemplatePtr tpl;
-        const int code = LoadNamedSpecification(listedName, found, out, tpl);
+        const int code =
+            LoadNamedSpecification(listedName, found, out, isDefaultSetting ? &decrypted : nullptr, tpl);
         if (code != 0) return code;
         templates.push_back(std::move(tpl));
     }
@@ -138,6 +156,7 @@ int LoadSettingResources(CSetting& setting, char* errBuf, int errBufLen) {
     setting.templates.clear();
     setting.templates.reserve(templates.size());
     for (TemplatePtr& tpl : templates) setting.templates.push_back(tpl.release());
+    if (isDefaultSetting) setting.decrypted = std::move(decrypted);
     WriteError(out, "OK.", 0);
     setting.loaded = true;
     return 0;

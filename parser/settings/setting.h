@@ -1,6 +1,8 @@
 // One task setting: a named group of code specifications.
 #pragma once
 
+#include "parser/settings/resource_decryption.h"
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ public:
     std::string resourcesPath;                    // empty: the default folder
     std::vector<CCodeTemplateBase*> templates;    // owned
     bool loaded = false;
+    // The plaintexts of the templates' resources; kept for the default
+    // setting only, whose specifications other settings often name again.
+    DecryptedResources decrypted;
 };
 
 }  // namespace sft

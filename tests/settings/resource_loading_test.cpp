@@ -1,3 +1,5 @@
+#include "parser/api/process_state.h"
+#include "parser/engine/text_utils.h"
 #include "parser/settings/resource_loading.h"
 #include "parser/spec/code_template_base.h"
 #include "resource_fixture.h"
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace korvanto::sft;
 using namespace sfttest;
@@ -146,6 +149,53 @@ TEST_F(ResourceLoadingTest, FolderFailures) {
         EXPECT_EQ(message, c.message);
         EXPECT_TRUE(setting.codeSpecifications.empty());
     }
+}
+
+// A default setting of the test's own in place of the process's, for as
+// long as it lives.
+class StandInDefaultSetting {
+public:
+    StandInDefaultSetting() : saved(defaultSetting.release()) { defaultSetting.reset(new CSetting); }
+    ~StandInDefaultSetting() { defaultSetting.reset(saved.release()); }
+    StandInDefaultSetting(const StandInDefaultSetting&) = delete;
+    StandInDefaultSetting& operator=(const StandInDefaultSetting&) = delete;
+
+private:
+    std::unique_ptr<CSetting, DefaultSettingDeleter> saved;
+};
+
+std::string FileContent(const std::string& path) {
+    std::string content;
+    EXPECT_EQ(ReadWholeFile(path, content), 0) << path;
+    return content;
+}
+
+TEST_F(ResourceLoadingTest, TheDefaultSettingKeepsThePlaintextsItDecrypted) {
+    PackInto(dir / "a.sftres", SimpleSpecification("A"));
+    PackInto(dir / "b.sftres", SimpleSpecification("B"));
+    StandInDefaultSetting standIn;
+    defaultSetting->resourcesPath = dir.path();
+    ASSERT_EQ(LoadSettingResources(*defaultSetting, message, sizeof(message)), 0);
+    const std::string* a = defaultSetting->decrypted.Find(FileContent(dir / "a.sftres"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(*a, SimpleSpecification("A"));
+    EXPECT_EQ(defaultSetting->decrypted.Find(PackWithTool(SimpleSpecification("C"))), nullptr);
+    // Any other setting keeps none.
+    ASSERT_EQ(Load(dir.path()), 0);
+    EXPECT_EQ(setting.decrypted.Find(FileContent(dir / "a.sftres")), nullptr);
+}
+
+TEST_F(ResourceLoadingTest, ContentTheDefaultSettingDecryptedIsNotDecryptedAgain) {
+    PackInto(dir / "known.sftres", SimpleSpecification("AsPacked"));
+    PackInto(dir / "other.sftres", SimpleSpecification("Other"));
+    StandInDefaultSetting standIn;
+    // A plaintext that the default setting holds for that content is what
+    // the load reads: it cannot have come from a decryption.
+    defaultSetting->decrypted.Add(FileContent(dir / "known.sftres"), SimpleSpecification("FromTheDefaultSetting"));
+    ASSERT_EQ(Load(dir.path()), 0);
+    ASSERT_EQ(TemplateNames(), (std::vector<std::string>{"known", "other"}));
+    EXPECT_EQ(setting.templates[0]->codeType, "FromTheDefaultSetting");
+    EXPECT_EQ(setting.templates[1]->codeType, "Other");
 }
 
 TEST_F(ResourceLoadingTest, WithoutAFolderTheDefaultOneBesideTheProgramIsTaken) {
