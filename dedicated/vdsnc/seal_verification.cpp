@@ -6,6 +6,10 @@
 
 #include <openssl/err.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -24,11 +28,24 @@ struct FileCloser {
 // A P-521 half is 66 bytes; anything longer than this is cut, not rejected.
 constexpr size_t kMaxSignatureHalf = 256;
 
-// Whole file, read to its end (a size told by seeking is not trusted: a
-// directory or a device can report anything). False when it cannot be opened
-// or read, or is larger than an int can count.
+// Opens a regular file only: a pipe would block the reader for good and a
+// device may never end. Opened without blocking so that a pipe is seen before
+// anything waits on it.
+std::FILE* OpenRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// Whole file, read to its end (a size told by seeking is not trusted). False
+// when it is no regular file, cannot be opened or read, or is larger than an
+// int can count.
 bool ReadAuthorityFile(const char* path, std::string& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
     if (!file) return false;
     char chunk[4096];
     for (;;) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +102,9 @@ TEST_F(SealTest, EachFaultHasItsCode) {
     std::string changedSignature = SignRaw(pki_->signerKey.get(), kData);
     changedSignature[40] ^= 1;
     const std::string missingFile = pki_->folder.path() + "/missing.der";
+    // A pipe nobody writes to would block a reader for good.
+    const std::string pipe = pki_->folder.path() + "/authority.pipe";
+    ASSERT_TRUE(::mkfifo(pipe.c_str(), 0600) == 0 || errno == EEXIST);
 
     struct Case {
         const char* name;
@@ -114,6 +121,8 @@ TEST_F(SealTest, EachFaultHasItsCode) {
         {"missing file", Seal(pki_->signer.get(), kData), missingFile, -1},
         {"empty path", Seal(pki_->signer.get(), kData), "", -1},
         {"folder as path", Seal(pki_->signer.get(), kData), pki_->folder.path(), -1},
+        {"pipe as path", Seal(pki_->signer.get(), kData), pipe, -1},
+        {"endless device as path", Seal(pki_->signer.get(), kData), "/dev/zero", -1},
         {"missing file before a bad text", "", missingFile, -1},
         {"no signed data", "seal" "fieldsplit" + signer + "fieldsplit" + signature + "fieldsplit",
          pki_->authorityFile, -100},
