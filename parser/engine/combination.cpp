@@ -216,12 +216,12 @@ FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
     return top;
 }
 
-void RunPostProcess(const CCodeTemplate& spec, FieldNode& field) {
+void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
-        field.value = ApplyProcessingStep(spec, field.value, step);
+        field.value = spec.stepResults.Apply(spec, field.value, step);
         for (LocationOption& option : field.location.options) {
             for (Candidate& candidate : option.candidates) {
-                candidate.value = ApplyProcessingStep(spec, candidate.value, step);
+                candidate.value = spec.stepResults.Apply(spec, candidate.value, step);
             }
         }
     }

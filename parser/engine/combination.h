@@ -27,7 +27,7 @@ int LocateWithReferences(CCodeTemplate& spec, FieldNode& field);
 int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vector<FieldNode*>& visited);
 // Runs the field's PostProcess steps, each on the value and then on every
 // candidate of every option before the next step. Raw texts stay.
-void RunPostProcess(const CCodeTemplate& spec, FieldNode& field);
+void RunPostProcess(CCodeTemplate& spec, FieldNode& field);
 
 // Shared with the child pass.
 // How many of the field's rules passed in their last evaluation.

@@ -10,6 +10,7 @@
 // are declared in parser/engine/field_tree.h.
 #pragma once
 
+#include "parser/engine/processing_steps_memo.h"
 #include "parser/engine/separator_index.h"
 #include "parser/engine/shared_text.h"
 #include "parser/engine/vote_table.h"
@@ -273,6 +274,7 @@ public:
     CodeFeatureCounts featureCounts;
     OptionVoteTable votes;
     SeparatorIndex separators;
+    StepResults stepResults;
 
 private:
     void BuildRoot();

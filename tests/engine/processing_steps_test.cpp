@@ -98,6 +98,7 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
         {R"({"Replace": ["b", "X\u0000Y"]})", "abc", "aXc"},  // the replacement ends at a zero byte
         {R"({"ReplaceAll": ["  ", " "]})", "a     b  c ", "a b c "},
         {R"({"ReplaceAll": ["b", "XY"]})", "abcb", "aXYcXY"},
+        {R"({"ReplaceAll": ["c", "XY"]})", "abcb", "abXYb"},
         {R"({"ReplaceAll": ["ab", "a"]})", "aabbb", "aa"},  // occurrences that replacements create
         {R"({"ReplaceAll": ["ba", "ab"]})", "bbaa", "aabb"},
         {R"({"ReplaceAll": ["", "x"]})", "abc", ""},
@@ -119,6 +120,17 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
         {R"({"Unknown": 1})", "abc", "abc"},
     };
     for (const Case& c : cases) EXPECT_EQ(Apply(c.json, c.text), c.expected) << c.json << " on '" << c.text << "'";
+    // A run keeps what its replacements made: every case twice through one
+    // record, on a field's value and on a candidate's.
+    CCodeTemplate spec;
+    StepResults record;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const ProcessingStep step = ReadStep(c.json);
+            EXPECT_EQ(record.Apply(spec, std::string(c.text), step), c.expected) << c.json << " round " << round;
+            EXPECT_EQ(record.Apply(spec, SharedText(c.text), step), c.expected) << c.json << " round " << round;
+        }
+    }
 }
 
 TEST(ApplyProcessingStepTest, StepWithoutArgumentsChangesNothing) {
