@@ -24,6 +24,23 @@ SeparatorOccurrences OccurrencesOfOne(const std::string& text, const std::string
     return found;
 }
 
+// The same, tried only at the given positions of the alternative's first
+// byte (ascending).
+SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<unsigned int>& starts,
+                                   const std::string& alternative) {
+    SeparatorOccurrences found;
+    const size_t length = alternative.size();
+    size_t next = 0;  // occurrences of one alternative do not overlap
+    for (const unsigned int p : starts) {
+        if (p < next) continue;
+        if (p + length > text.size()) break;
+        if (!std::equal(alternative.begin() + 1, alternative.end(), text.begin() + p + 1)) continue;
+        found.emplace_back(p, static_cast<unsigned int>(p + length));
+        next = p + length;
+    }
+    return found;
+}
+
 // The lists in alternative order, merged by start; where two start at one
 // position the earlier alternative keeps it.
 SeparatorOccurrences Merge(const std::vector<const SeparatorOccurrences*>& lists) {
@@ -67,7 +84,21 @@ SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
 const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
     auto found = byAlternative_.find(alternative);
     if (found != byAlternative_.end()) return found->second;
-    return byAlternative_.emplace(alternative, OccurrencesOfOne(*text_, alternative)).first->second;
+    const unsigned char first = static_cast<unsigned char>(alternative.front());
+    return byAlternative_.emplace(alternative, OccurrencesAt(*text_, PositionsOf(first), alternative)).first->second;
+}
+
+const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char byte) {
+    std::vector<unsigned int>& positions = positions_[byte];
+    if (positionsFound_.test(byte)) return positions;
+    positionsFound_.set(byte);
+    const std::string& text = *text_;
+    for (const void* at = std::memchr(text.data(), byte, text.size()); at != nullptr;) {
+        const size_t p = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+        positions.push_back(static_cast<unsigned int>(p));
+        at = p + 1 < text.size() ? std::memchr(text.data() + p + 1, byte, text.size() - p - 1) : nullptr;
+    }
+    return positions;
 }
 
 SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {

@@ -3,6 +3,8 @@
 // for the same separators by every pass over its children.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -40,9 +42,14 @@ public:
 
     private:
         const SeparatorOccurrences& OccurrencesOf(const std::string& alternative);
+        // Where each byte value stands in the text, found when first asked:
+        // an alternative is looked for only where its first byte stands.
+        const std::vector<unsigned int>& PositionsOf(unsigned char byte);
 
         std::shared_ptr<const std::string> text_;
         std::unordered_map<std::string, SeparatorOccurrences> byAlternative_;
+        std::array<std::vector<unsigned int>, 256> positions_;
+        std::bitset<256> positionsFound_;
     };
 
     // The entry of text, made when it is new; valid until the next call.

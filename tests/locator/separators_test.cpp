@@ -36,6 +36,8 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
         {"x||y", {"|", "||"}, {{1, 2}, {2, 3}}},
         {"abc", {"", "b", ""}, {{1, 2}}},
         {"abc", {"z"}, {}},
+        {"|a|", {"|"}, {{0, 1}, {2, 3}}},
+        {"a|", {"|x", "a|"}, {{0, 2}}},
         {"", {"a"}, {}},
     };
     // One index for all cases, each asked twice: the second answer comes from
