@@ -1,5 +1,6 @@
 #include "parser/engine/locator.h"
 
+#include "parser/engine/locator_memo.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/text_utils.h"
 
@@ -323,10 +324,8 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     return result;
 }
 
-std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
+std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
                              LocationOption& option, std::string& text) {
-    if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
-
     const long long passedLength = static_cast<long long>(text.size());
     const OffsetReference& startReference = option.startReference;
     const OffsetReference& endReference = option.endReference;
@@ -348,6 +347,88 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     if (!ApplyBounds(option, text, startSlot, endSlot, lower, upper)) return "";
     const std::string working = option.candidates.back().rawValue;
     return LocateBySeparators(spec, node, option, text, working, true, lower, upper);
+}
+
+// ---- Locations met before ----
+
+// A location can be replayed when it starts from an empty list and runs no
+// pattern: a separator that waits for its pattern's texts changes the
+// option and spends pattern work.
+bool CanReplay(const LocationOption& option) {
+    auto runsPattern = [](const OptionSeparator& side) {
+        return side.isSet && side.alternatives.empty() && !side.regEx.empty();
+    };
+    return option.candidates.empty() && !runsPattern(option.startSeparator) && !runsPattern(option.endSeparator);
+}
+
+ReferenceState StateOf(const FieldNode& node, const OffsetReference& reference, bool& namesWholeCode) {
+    ReferenceState state;
+    const std::string& name = reference.referenceField;
+    if (name.empty()) return state;
+    if (name == kRootFieldName) {
+        namesWholeCode = true;
+        state.kind = ReferenceState::kWholeCode;
+    } else if (node.parent != nullptr && name == node.parent->fieldName) {
+        state.kind = ReferenceState::kParent;
+    } else if (const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr) {
+        state.kind = ReferenceState::kSibling;
+        state.valueStart = sibling->valueStart;
+        state.valueEnd = sibling->valueEnd;
+        state.reliable = sibling->location.isReliable;
+    } else {
+        state.kind = ReferenceState::kMissing;
+    }
+    return state;
+}
+
+PositionState StateOf(const FieldNode& root, const FieldNode& node, const LocationOption& option,
+                      const std::string& text) {
+    PositionState state;
+    bool namesWholeCode = false;
+    state.option = &option;
+    state.pairing = PairingModeOf(node);
+    state.text = &text;
+    state.score = option.score;
+    state.start = StateOf(node, option.startReference, namesWholeCode);
+    state.end = StateOf(node, option.endReference, namesWholeCode);
+    if (namesWholeCode) state.wholeCode = &root.rawValue;
+    return state;
+}
+
+// Whether resolving the references puts the root's text in place of the
+// text passed: a reference to the whole code that is resolved (a start
+// reference to a missing field ends the location first).
+bool ReplacesText(const PositionState& state) {
+    return state.start.kind == ReferenceState::kWholeCode ||
+           (state.end.kind == ReferenceState::kWholeCode && state.start.kind != ReferenceState::kMissing);
+}
+
+// The location of a position option, or what it gave before in the same
+// state.
+std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node, int index,
+                             LocationOption& option, std::string& text) {
+    if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
+    if (!CanReplay(option)) return LocateAtPosition(spec, root, node, option, text);
+    if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
+    const PositionState state = StateOf(root, node, option, text);
+    if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
+        option.candidates = kept->candidates;
+        option.score = kept->score;
+        if (kept->textReplaced) text = root.rawValue;
+        return kept->result;
+    }
+    PositionOutcome outcome;
+    outcome.textReplaced = ReplacesText(state);
+    // The state must keep the text as passed, which the location replaces.
+    const std::string passed = outcome.textReplaced ? text : std::string();
+    PositionState recorded = state;
+    if (outcome.textReplaced) recorded.text = &passed;
+    outcome.result = LocateAtPosition(spec, root, node, option, text);
+    outcome.candidates = option.candidates;
+    outcome.score = option.score;
+    std::string result = outcome.result;
+    spec.locations->Record(node, index, recorded, std::move(outcome));
+    return result;
 }
 
 }  // namespace
@@ -375,7 +456,7 @@ std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::s
         case OPT_JSON_KEY:
             return LocateByJsonKey(node, option);
         default:
-            return LocateByPosition(spec, root, node, option, text);
+            return LocateByPosition(spec, root, node, index, option, text);
     }
 }
 

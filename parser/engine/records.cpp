@@ -1,5 +1,7 @@
 #include "parser/engine/records.h"
 
+#include "parser/engine/locator_memo.h"
+
 namespace korvanto {
 namespace sft {
 

@@ -31,6 +31,7 @@ inline constexpr char kRootFieldName[] = "fullCodeString";
 
 class CCodeTemplate;
 class FieldNode;
+class LocationMemo;
 struct PreparedDeclarations;
 
 enum OptionKind : int {
@@ -275,6 +276,7 @@ public:
     OptionVoteTable votes;
     SeparatorIndex separators;
     StepResults stepResults;
+    std::unique_ptr<LocationMemo> locations;  // locator_memo.h; made at the first location
 
 private:
     void BuildRoot();

@@ -191,6 +191,87 @@ TEST_F(LocatorTest, ReferencesAndLengthCutTheText) {
     }
 }
 
+// What a location reads besides the option's declaration; a run locates an
+// option again and again, and each time must find what a first location in
+// that state finds.
+struct LocationState {
+    std::string text;
+    std::string rootText;
+    bool fromWholeCode;  // the start counts from the root instead of the sibling
+    int siblingEnd;
+    bool siblingReliable;
+    std::string siblingValue;  // the premise asks for "x"
+    std::vector<std::string> ends;
+};
+
+struct Located {
+    std::string result;
+    std::vector<Place> places;
+    std::vector<std::string> texts;
+    int score;
+    std::string text;  // as the location left it
+};
+
+Located LocateIn(CCodeTemplate& spec, const LocationState& state) {
+    FieldNode& field = *spec.root->children[0];
+    FieldNode& sibling = *spec.root->children[1];
+    spec.root->rawValue = state.rootText;
+    sibling.valueEnd = state.siblingEnd;
+    sibling.location.isReliable = state.siblingReliable;
+    sibling.value = state.siblingValue;
+    LocationOption& option = field.location.options[0];
+    option.candidates.clear();
+    option.score = 0;
+    option.premise = "sib=x";
+    option.startReference = state.fromWholeCode ? OffsetReference{kRootFieldName, true, 1}
+                                                : OffsetReference{"sib", false, 0};
+    option.endSeparator.isSet = true;
+    option.endSeparator.alternatives = state.ends;
+    std::string text = state.text;
+    Located located;
+    located.result = LocateOption(spec, field, 0, text);
+    located.places = PlacesOf(option);
+    located.texts = TextsOf(option);
+    located.score = option.score;
+    located.text = text;
+    return located;
+}
+
+void BuildFieldAndSibling(CCodeTemplate& spec) {
+    FieldNode* field = AppendChild(*spec.root);
+    field->fieldName = "field";
+    field->location.options.emplace_back();
+    FieldNode* sibling = AppendChild(*spec.root);
+    sibling->fieldName = "sib";
+}
+
+bool operator==(const Located& a, const Located& b) {
+    return std::tie(a.result, a.places, a.texts, a.score, a.text) == std::tie(b.result, b.places, b.texts, b.score, b.text);
+}
+
+TEST(LocatingAgain, FindsWhatAFirstLocationInThatStateFinds) {
+    const LocationState first = {"ab|cd|ef", "RO|OT", false, 2, true, "x", {"|"}};
+    std::vector<LocationState> states(8, first);
+    states[1].siblingEnd = 5;
+    states[2].siblingReliable = false;
+    states[3].ends = {"|", "c"};
+    states[4].text = "ab|cd|eg";
+    states[5].siblingValue = "y";
+    states[6].fromWholeCode = true;
+    states[7] = states[6];
+    states[7].rootText = "R|OOT";
+    CCodeTemplate run;
+    BuildFieldAndSibling(run);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < states.size(); ++i) {
+            CCodeTemplate fresh;
+            BuildFieldAndSibling(fresh);
+            const Located expected = LocateIn(fresh, states[i]);
+            EXPECT_TRUE(LocateIn(run, states[i]) == expected) << "state " << i << ", round " << round;
+        }
+    }
+}
+
 TEST_F(LocatorTest, ParentNameCountsInThePassedTextAndRootNameReplacesIt) {
     FieldNode* parent = AppendChild(*spec.root);
     parent->fieldName = "group";

@@ -1,0 +1,95 @@
+// What the locator found for a position option in one state of the field
+// tree: every pass over a field's children locates them all again, mostly
+// in the same parent text and beside siblings that stand where they stood,
+// so an option located again in a state it met before costs a look-up.
+#pragma once
+
+#include "parser/engine/records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+// What one offset reference of a position option resolves to.
+struct ReferenceState {
+    enum Kind : unsigned char { kNone, kWholeCode, kParent, kSibling, kMissing };
+    Kind kind = kNone;
+    // The sibling's value span and reliability.
+    int valueStart = 0;
+    int valueEnd = 0;
+    bool reliable = true;
+
+    bool operator==(const ReferenceState& other) const {
+        return kind == other.kind && valueStart == other.valueStart && valueEnd == other.valueEnd &&
+               reliable == other.reliable;
+    }
+};
+
+// Everything that the location of a position option reads: the option's
+// references, length and separators (whose texts a pass may hand down), the
+// text, the root's text where a reference names it, the score after the
+// premise test, what the references resolve to and how the parent's child
+// separator pairs.
+struct PositionState {
+    const LocationOption* option = nullptr;
+    int pairing = 0;  // PairingMode
+    const std::string* text = nullptr;
+    const std::string* wholeCode = nullptr;
+    int score = 0;
+    ReferenceState start;
+    ReferenceState end;
+};
+
+// What such a location leaves behind in an option whose list was empty.
+struct PositionOutcome {
+    std::vector<Candidate> candidates;
+    int score = 0;
+    bool textReplaced = false;  // by the root's raw text
+    std::string result;
+};
+
+// Per run; bounded to a few states per option and a few MiB of texts.
+class LocationMemo {
+public:
+    // The outcome recorded for option index of node in this state, or null.
+    const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
+    void Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome);
+
+private:
+    struct Entry {
+        OffsetReference startReference;
+        OffsetReference endReference;
+        int lengthOfInterest = 0;
+        int pairing = 0;
+        OptionSeparator startSeparator;
+        OptionSeparator endSeparator;
+        std::string text;
+        bool hasWholeCode = false;
+        std::string wholeCode;
+        int score = 0;
+        ReferenceState start;
+        ReferenceState end;
+        PositionOutcome outcome;
+    };
+    struct OptionKey {
+        uint64_t node;  // creation number
+        int index;
+        bool operator==(const OptionKey& other) const { return node == other.node && index == other.index; }
+    };
+    struct OptionKeyHash {
+        size_t operator()(const OptionKey& key) const { return static_cast<size_t>(key.node * 31 + key.index); }
+    };
+
+    static bool Matches(const Entry& entry, const PositionState& state);
+
+    std::unordered_map<OptionKey, std::vector<Entry>, OptionKeyHash> entries_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace sft
+}  // namespace korvanto
