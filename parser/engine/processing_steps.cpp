@@ -110,14 +110,8 @@ bool ReadTwoStrings(const Json::Value& object, const char* key, ProcessingStepTy
     return true;
 }
 
-bool IsConversionEntry(const Json::Value& element) {
-    const Json::Value* name = FindMember(element, "FunctionName");
-    return name != nullptr && name->isString();
-}
-
-void SetCodeFeatureMatch(CCodeTemplate& spec, const Json::Value& preProcess) {
-    const Json::Value* pattern = FindMember(preProcess, "CodeFeaturePattern");
-    if (pattern == nullptr || !pattern->isString()) return;
+void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
+    if (!plan.checksFeaturePattern) return;
     if (spec.codeFeaturePattern.empty()) {
         spec.codeFeatureMatch = 0;
     } else {
@@ -196,24 +190,40 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
     }
 }
 
+PreProcessPlan::PreProcessPlan(const Json::Value& preProcess) {
+    const Json::Value* pattern = FindMember(preProcess, "CodeFeaturePattern");
+    checksFeaturePattern = pattern != nullptr && pattern->isString();
+    const Json::Value* list = FindMember(preProcess, "PreProcess");
+    hasList = list != nullptr;
+    if (!hasList) return;
+    for (const Json::Value* element : ElementsOf(*list)) {
+        Entry entry;
+        entry.isConversion = ReadString(*element, "FunctionName", entry.functionName);
+        if (!entry.isConversion) ParseProcessingSteps(entry.step, *element);
+        entries.push_back(std::move(entry));
+    }
+}
+
 int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::string& message) {
+    return RunPreProcess(spec, PreProcessPlan(preProcess), message);
+}
+
+int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
     const std::string input = (spec.input != nullptr && spec.inputLength > 0)
                                   ? std::string(reinterpret_cast<const char*>(spec.input),
                                                 static_cast<size_t>(spec.inputLength))
                                   : std::string();
     FieldNode& root = *spec.root;
-    const Json::Value* list = FindMember(preProcess, "PreProcess");
-    if (list == nullptr) {
+    if (!plan.hasList) {
         root.rawValue = input;
     } else {
         std::string current;
         bool started = false;
-        for (const Json::Value* element : ElementsOf(*list)) {
-            if (IsConversionEntry(*element)) {
+        for (const PreProcessPlan::Entry& entry : plan.entries) {
+            if (entry.isConversion) {
                 // A conversion always reads the code bytes as they came in.
                 const int result = CallConversionFunction(spec.dedicatedLibrary, input.data(),
-                                                          static_cast<int>(input.size()),
-                                                          (*element)["FunctionName"].asString(), current);
+                                                          static_cast<int>(input.size()), entry.functionName, current);
                 if (result != 0) {
                     message = "Decrypt failed";
                     return kPreProcessFailed;
@@ -225,9 +235,7 @@ int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::strin
                 current = input;
                 started = true;
             }
-            ProcessingStep step;
-            ParseProcessingSteps(step, *element);
-            current = ApplyProcessingStep(spec, current, step);
+            current = ApplyProcessingStep(spec, current, entry.step);
         }
         root.rawValue = current;
     }
@@ -236,7 +244,7 @@ int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::strin
         return kPreProcessFailed;
     }
     root.value = root.rawValue;
-    SetCodeFeatureMatch(spec, preProcess);
+    SetCodeFeatureMatch(spec, plan);
     return 0;
 }
 

@@ -8,9 +8,29 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
+
+// A specification's pre-processing object (its "PreProcess" list and its
+// "CodeFeaturePattern") read once, so that runs need not read the JSON again.
+struct PreProcessPlan {
+    explicit PreProcessPlan(const Json::Value& preProcess);
+
+    struct Entry {
+        // A string "FunctionName": a conversion of the code bytes by the
+        // dedicated library; otherwise a step.
+        bool isConversion = false;
+        std::string functionName;
+        ProcessingStep step;
+    };
+    // Without a "PreProcess" member the code bytes are the text.
+    bool hasList = false;
+    std::vector<Entry> entries;
+    // A string "CodeFeaturePattern" asks for the code-feature match.
+    bool checksFeaturePattern = false;
+};
 
 // Reads one step object into a step that the caller has reset; anything
 // unrecognised leaves PST_NONE, a step that changes nothing.
@@ -21,6 +41,7 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
 // the code-feature match status. 0, or -90005 with message "Decrypt failed"
 // or "fullCodeString is empty".
 int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::string& message);
+int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message);
 
 }  // namespace sft
 }  // namespace korvanto

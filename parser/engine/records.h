@@ -33,6 +33,7 @@ class CCodeTemplate;
 class FieldNode;
 class LocationMemo;
 struct PreparedDeclarations;
+struct PreProcessPlan;
 
 enum OptionKind : int {
     OPT_POSITION = 0,  // offset references, separators and a length
@@ -280,7 +281,7 @@ public:
 
 private:
     void BuildRoot();
-    int Run(const PreparedDeclarations& declarations, const Json::Value& preProcess, std::string& message);
+    int Run(const PreparedDeclarations& declarations, const PreProcessPlan& preProcess, std::string& message);
 };
 
 }  // namespace sft

@@ -297,16 +297,17 @@ void AnalyseUnits(CCodeTemplate& spec) {
 }
 
 int CCodeTemplate::Extract(std::string& message) {
-    if (specification.preparedDeclarations)
-        return Run(*specification.preparedDeclarations, specification.preProcess, message);
-    return Extract(specification.fields, specification.preProcess, message);
+    const CCodeTemplateBase& loaded = specification;
+    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+        return Run(*loaded.preparedDeclarations, *loaded.preparedPreProcess, message);
+    return Extract(loaded.fields, loaded.preProcess, message);
 }
 
 int CCodeTemplate::Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message) {
-    return Run(PreparedDeclarations(fields), preProcess, message);
+    return Run(PreparedDeclarations(fields), PreProcessPlan(preProcess), message);
 }
 
-int CCodeTemplate::Run(const PreparedDeclarations& declarations, const Json::Value& preProcess,
+int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProcessPlan& preProcess,
                        std::string& message) {
     message.clear();
     int code = RunPreProcess(*this, preProcess, message);

@@ -1,6 +1,7 @@
 #include "parser/spec/code_template_base.h"
 
 #include "parser/engine/dedicated_registry.h"
+#include "parser/engine/processing_steps.h"
 #include "parser/engine/template_run.h"
 #include "parser/engine/text_utils.h"
 #include "parser/settings/file_status.h"
@@ -90,7 +91,11 @@ int LoadSpecification(CCodeTemplateBase& tpl, const std::string& text, std::stri
         message = "Json type for specification info is invalid.";
         return -10031;
     }
-    return ReadSpecificationKeys(tpl, root, message);
+    const int code = ReadSpecificationKeys(tpl, root, message);
+    if (code != 0) return code;
+    tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields);
+    tpl.preparedPreProcess = std::make_unique<const PreProcessPlan>(tpl.preProcess);
+    return 0;
 }
 
 int ReadSpecificationKeys(CCodeTemplateBase& tpl, const Json::Value& root, std::string& message) {
@@ -112,7 +117,6 @@ int ReadSpecificationKeys(CCodeTemplateBase& tpl, const Json::Value& root, std::
         return -10032;
     }
     tpl.fields = *fields;
-    tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields);
 
     if (const Json::Value* preProcess = FindMember(root, "PreProcess")) {
         tpl.preProcess["PreProcess"] = *preProcess;

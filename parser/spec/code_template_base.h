@@ -16,6 +16,7 @@ namespace korvanto {
 namespace sft {
 
 struct PreparedDeclarations;
+struct PreProcessPlan;
 
 class CCodeTemplateBase {
 public:
@@ -39,10 +40,11 @@ public:
     Json::Value fields;
     Json::Value preProcess;
     std::string templateName;
-    // What the runs read from "Fields" that no code text changes; made when
-    // the specification loads (a template filled otherwise has none, and
-    // each run then reads "Fields" itself).
+    // What the runs read from "Fields" and "PreProcess" that no code text
+    // changes; made when the specification loads (a template filled
+    // otherwise has neither, and each run then reads the JSON itself).
     std::unique_ptr<const PreparedDeclarations> preparedDeclarations;
+    std::unique_ptr<const PreProcessPlan> preparedPreProcess;
 };
 
 // Reads the specification JSON text into the template; 0, or an error code
