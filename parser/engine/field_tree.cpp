@@ -141,28 +141,32 @@ bool SpanLess(const FieldNode* a, const FieldNode* b) {
     return a->spanEnd < b->spanEnd;
 }
 
-// Children that bound gaps: unplaced ones and ones nested inside an earlier
-// sibling do not.
+bool IsPlaced(const FieldNode& node) {
+    return node.spanStart != -1 && node.spanEnd != -1 && !(node.spanStart == 0 && node.spanEnd == 0);
+}
+
+// Children that bound gaps, in span order: unplaced ones and ones nested
+// inside an earlier sibling do not, unless the child is the only one.
 std::vector<const FieldNode*> GapBoundaries(const FieldNode& node) {
+    const bool onlyChild = node.children.size() < 2;
     std::vector<const FieldNode*> list;
-    for (const auto& child : node.children) list.push_back(child.get());
-    std::stable_sort(list.begin(), list.end(), SpanLess);
+    list.reserve(node.children.size());
+    for (const auto& child : node.children) {
+        if (onlyChild || IsPlaced(*child)) list.push_back(child.get());
+    }
+    // Children are mostly declared in text order already: sorting is then
+    // not needed.
+    if (!std::is_sorted(list.begin(), list.end(), SpanLess)) std::stable_sort(list.begin(), list.end(), SpanLess);
     if (list.size() < 2) return list;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const FieldNode* c) {
-                                  return c->spanStart == -1 || c->spanEnd == -1 ||
-                                         (c->spanStart == 0 && c->spanEnd == 0);
-                              }),
-               list.end());
-    if (list.empty()) return list;
-    std::vector<const FieldNode*> kept{list.front()};
+    size_t kept = 1;
     int furthestEnd = list.front()->spanEnd;
     for (size_t i = 1; i < list.size(); ++i) {
         if (list[i]->spanEnd < furthestEnd) continue;
         furthestEnd = list[i]->spanEnd;
-        kept.push_back(list[i]);
+        list[kept++] = list[i];
     }
-    return kept;
+    list.resize(kept);
+    return list;
 }
 
 bool HasFailedRule(const FieldNode& node) {
