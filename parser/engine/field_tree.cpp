@@ -472,9 +472,11 @@ void PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
     std::vector<FieldNode*> copies;
     copies.reserve(entries.size());
     auto resolve = [&](int index) { return index == kRootIndex ? &root : copies[static_cast<size_t>(index)]; };
+    root.children.reserve(root.children.size() + preparedRoot->children.size());
     for (const Entry& entry : entries) {
         FieldNode* copy = AppendChild(*resolve(entry.parent));
         CopyNodeState(*entry.node, *copy);
+        copy->children.reserve(entry.node->children.size());
         copies.push_back(copy);
     }
     // References may point to nodes made later, so they are wired last.
