@@ -36,8 +36,7 @@ std::map<std::string, int> LocateAndCount(CCodeTemplate& spec, FieldNode& field)
     std::map<std::string, int> counts;
     const bool searchesOwnText = field.fieldName == kRootFieldName;
     for (size_t i = 0; i < field.location.options.size(); ++i) {
-        std::string text = searchesOwnText ? field.rawValue : ParentText(field);
-        ++counts[LocateOption(spec, field, static_cast<int>(i), text)];
+        ++counts[LocateOptionIn(spec, field, static_cast<int>(i), searchesOwnText ? field.rawValue : ParentText(field))];
     }
     return counts;
 }
@@ -119,8 +118,7 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
             ClearField(field);
             return false;
         }
-        std::string text = jsonKey ? field.rawValue : ParentText(field);
-        LocateOption(spec, field, static_cast<int>(i), text);
+        LocateOptionIn(spec, field, static_cast<int>(i), jsonKey ? field.rawValue : ParentText(field));
     }
     // Without options there is no winner: nothing is applied and no votes move.
     if (options.empty()) return true;

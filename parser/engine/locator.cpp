@@ -106,17 +106,18 @@ const FieldNode* ChildNamed(const FieldNode& parent, const std::string& name) {
 }
 
 // False when the referenced field is not among the parent's children.
-bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetReference& reference, std::string& text,
-                 Slot& slot) {
+// A reference to the whole code makes text the root's text.
+bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetReference& reference,
+                 const std::string*& text, Slot& slot) {
     slot.resolved = true;
     const std::string& name = reference.referenceField;
     if (name == kRootFieldName) {
-        text = root.rawValue;
-        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text.size()));
+        text = &root.rawValue;
+        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
         return true;
     }
     if (node.parent != nullptr && name == node.parent->fieldName) {
-        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text.size()));
+        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
         return true;
     }
     const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr;
@@ -324,13 +325,14 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     return result;
 }
 
+// text may end up pointing at the root's text.
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
-                             LocationOption& option, std::string& text) {
-    const long long passedLength = static_cast<long long>(text.size());
+                             LocationOption& option, const std::string*& text) {
+    const long long passedLength = static_cast<long long>(text->size());
     const OffsetReference& startReference = option.startReference;
     const OffsetReference& endReference = option.endReference;
     const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
-    if (!anyResolved) return LocateBySeparators(spec, node, option, text, text, false, 0, passedLength);
+    if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength);
 
     Slot startSlot;
     Slot endSlot;
@@ -344,9 +346,9 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     // Without an end reference the end stays at the length of the text as
     // passed in, even when the whole code text replaced it.
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
-    if (!ApplyBounds(option, text, startSlot, endSlot, lower, upper)) return "";
+    if (!ApplyBounds(option, *text, startSlot, endSlot, lower, upper)) return "";
     const std::string working = option.candidates.back().rawValue;
-    return LocateBySeparators(spec, node, option, text, working, true, lower, upper);
+    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper);
 }
 
 // ---- Locations met before ----
@@ -404,31 +406,48 @@ bool ReplacesText(const PositionState& state) {
 }
 
 // The location of a position option, or what it gave before in the same
-// state.
+// state; text may end up pointing at the root's text.
 std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node, int index,
-                             LocationOption& option, std::string& text) {
+                             LocationOption& option, const std::string*& text) {
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
     if (!CanReplay(option)) return LocateAtPosition(spec, root, node, option, text);
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
-    const PositionState state = StateOf(root, node, option, text);
+    const PositionState state = StateOf(root, node, option, *text);
     if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
         option.candidates = kept->candidates;
         option.score = kept->score;
-        if (kept->textReplaced) text = root.rawValue;
+        if (kept->textReplaced) text = &root.rawValue;
         return kept->result;
     }
     PositionOutcome outcome;
     outcome.textReplaced = ReplacesText(state);
-    // The state must keep the text as passed, which the location replaces.
-    const std::string passed = outcome.textReplaced ? text : std::string();
-    PositionState recorded = state;
-    if (outcome.textReplaced) recorded.text = &passed;
     outcome.result = LocateAtPosition(spec, root, node, option, text);
     outcome.candidates = option.candidates;
     outcome.score = option.score;
     std::string result = outcome.result;
-    spec.locations->Record(node, index, recorded, std::move(outcome));
+    spec.locations->Record(node, index, state, std::move(outcome));
     return result;
+}
+
+std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text) {
+    std::vector<LocationOption>& options = node.location.options;
+    if (index < 0 || static_cast<size_t>(index) >= options.size()) return "";
+    LocationOption& option = options[static_cast<size_t>(index)];
+    if (text->empty()) {
+        AppendEmpty(option);
+        return "";
+    }
+    const FieldNode& root = RootOf(spec, node);
+    if (!option.premise.empty() && !EvaluatePremise(option.premise, &root)) option.score -= kFalsePremisePenalty;
+
+    switch (option.kind) {
+        case OPT_XML_KEY:
+            return LocateByXmlKey(spec, option, *text);
+        case OPT_JSON_KEY:
+            return LocateByJsonKey(node, option);
+        default:
+            return LocateByPosition(spec, root, node, index, option, text);
+    }
 }
 
 }  // namespace
@@ -440,24 +459,15 @@ PairingMode PairingModeOf(const FieldNode& node) {
 }
 
 std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::string& text) {
-    std::vector<LocationOption>& options = node.location.options;
-    if (index < 0 || static_cast<size_t>(index) >= options.size()) return "";
-    LocationOption& option = options[static_cast<size_t>(index)];
-    if (text.empty()) {
-        AppendEmpty(option);
-        return "";
-    }
-    const FieldNode& root = RootOf(spec, node);
-    if (!option.premise.empty() && !EvaluatePremise(option.premise, &root)) option.score -= kFalsePremisePenalty;
+    const std::string* searched = &text;
+    std::string result = Locate(spec, node, index, searched);
+    if (searched != &text) text = *searched;
+    return result;
+}
 
-    switch (option.kind) {
-        case OPT_XML_KEY:
-            return LocateByXmlKey(spec, option, text);
-        case OPT_JSON_KEY:
-            return LocateByJsonKey(node, option);
-        default:
-            return LocateByPosition(spec, root, node, index, option, text);
-    }
+std::string LocateOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text) {
+    const std::string* searched = &text;
+    return Locate(spec, node, index, searched);
 }
 
 }  // namespace sft

@@ -16,6 +16,9 @@ namespace sft {
 // be replaced by the root's raw text when a reference counts from the whole
 // code. Never reports an error.
 std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::string& text);
+// The same for a caller that does not take the text back: text is only
+// read, and may be the parent's own.
+std::string LocateOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text);
 
 // The pairing mode that node's parent imposes on node's separators.
 PairingMode PairingModeOf(const FieldNode& node);
