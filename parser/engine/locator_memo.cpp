@@ -21,65 +21,75 @@ bool SameSeparator(const OptionSeparator& a, const OptionSeparator& b) {
            a.regEx == b.regEx;
 }
 
-size_t BytesOf(const std::string& text, const std::string& wholeCode, const PositionOutcome& outcome) {
-    return text.size() + wholeCode.size() + outcome.result.size() + outcome.candidates.size() * sizeof(Candidate);
-}
-
 }  // namespace
 
+bool LocationMemo::Declares(const Declaration& declaration, const LocationOption& option) {
+    return declaration.lengthOfInterest == option.lengthOfInterest &&
+           SameReference(declaration.startReference, option.startReference) &&
+           SameReference(declaration.endReference, option.endReference) &&
+           SameSeparator(declaration.startSeparator, option.startSeparator) &&
+           SameSeparator(declaration.endSeparator, option.endSeparator);
+}
+
 bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
-    const LocationOption& option = *state.option;
-    if (entry.score != state.score || !(entry.start == state.start) || !(entry.end == state.end)) return false;
-    if (entry.lengthOfInterest != option.lengthOfInterest || entry.pairing != state.pairing) return false;
-    if (entry.text != *state.text) return false;
-    if (entry.hasWholeCode != (state.wholeCode != nullptr)) return false;
-    if (state.wholeCode != nullptr && entry.wholeCode != *state.wholeCode) return false;
-    return SameReference(entry.startReference, option.startReference) &&
-           SameReference(entry.endReference, option.endReference) &&
-           SameSeparator(entry.startSeparator, option.startSeparator) &&
-           SameSeparator(entry.endSeparator, option.endSeparator);
+    if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
+        !(entry.end == state.end)) {
+        return false;
+    }
+    if (*entry.text != *state.text) return false;
+    if ((entry.wholeCode != nullptr) != (state.wholeCode != nullptr)) return false;
+    return state.wholeCode == nullptr || *entry.wholeCode == *state.wholeCode;
 }
 
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
-    const auto found = entries_.find(OptionKey{node.CreationNumber(), index});
-    if (found == entries_.end()) return nullptr;
-    for (const Entry& entry : found->second) {
+    const auto found = slots_.find(OptionKey{node.CreationNumber(), index});
+    if (found == slots_.end() || !Declares(found->second.declaration, *state.option)) return nullptr;
+    for (const Entry& entry : found->second.entries) {
         if (Matches(entry, state)) return &entry.outcome;
     }
     return nullptr;
 }
 
+std::shared_ptr<const std::string> LocationMemo::Keep(const std::string& text,
+                                                      std::shared_ptr<const std::string>& last) {
+    if (!last || *last != text) last = std::make_shared<const std::string>(text);
+    return last;
+}
+
 void LocationMemo::Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome) {
-    static const std::string kNoText;
-    const std::string& wholeCode = state.wholeCode != nullptr ? *state.wholeCode : kNoText;
-    if (state.text->size() > kMaxTextBytes || wholeCode.size() > kMaxTextBytes) return;
-    const size_t bytes = BytesOf(*state.text, wholeCode, outcome);
-    if (bytes_ + bytes > kMaxBytes) {
-        entries_.clear();
-        bytes_ = 0;
-    }
-    std::vector<Entry>& states = entries_[OptionKey{node.CreationNumber(), index}];
-    if (states.size() >= kStatesPerOption) {
-        bytes_ -= BytesOf(states.front().text, states.front().wholeCode, states.front().outcome);
-        states.erase(states.begin());
-    }
+    if (state.text->size() > kMaxTextBytes) return;
+    if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     Entry entry;
-    entry.text = *state.text;
-    entry.hasWholeCode = state.wholeCode != nullptr;
-    entry.wholeCode = wholeCode;
+    entry.text = Keep(*state.text, lastText_);
+    if (state.wholeCode != nullptr) entry.wholeCode = Keep(*state.wholeCode, lastWholeCode_);
     entry.score = state.score;
+    entry.pairing = state.pairing;
     entry.start = state.start;
     entry.end = state.end;
-    const LocationOption& option = *state.option;
-    entry.startReference = option.startReference;
-    entry.endReference = option.endReference;
-    entry.lengthOfInterest = option.lengthOfInterest;
-    entry.pairing = state.pairing;
-    entry.startSeparator = option.startSeparator;
-    entry.endSeparator = option.endSeparator;
+    entry.bytes = state.text->size() + outcome.result.size() + outcome.candidates.size() * sizeof(Candidate);
     entry.outcome = std::move(outcome);
-    states.push_back(std::move(entry));
-    bytes_ += bytes;
+    if (bytes_ + entry.bytes > kMaxBytes) {
+        slots_.clear();
+        bytes_ = 0;
+    }
+
+    Slot& slot = slots_[OptionKey{node.CreationNumber(), index}];
+    const LocationOption& option = *state.option;
+    if (!Declares(slot.declaration, option)) {
+        for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
+        slot.entries.clear();
+        slot.next = 0;
+        slot.declaration = {option.startReference, option.endReference, option.lengthOfInterest,
+                            option.startSeparator, option.endSeparator};
+    }
+    bytes_ += entry.bytes;
+    if (slot.entries.size() < kStatesPerOption) {
+        slot.entries.push_back(std::move(entry));
+        return;
+    }
+    bytes_ -= slot.entries[slot.next].bytes;
+    slot.entries[slot.next] = std::move(entry);
+    slot.next = (slot.next + 1) % kStatesPerOption;
 }
 
 }  // namespace sft

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +54,7 @@ struct PositionOutcome {
     std::string result;
 };
 
-// Per run; bounded to a few states per option and a few MiB of texts.
+// Per run; bounded to a few states per option and a few MiB in all.
 class LocationMemo {
 public:
     // The outcome recorded for option index of node in this state, or null.
@@ -61,20 +62,31 @@ public:
     void Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome);
 
 private:
-    struct Entry {
+    // The option's declaration that the states of one option were recorded
+    // with; another one drops them.
+    struct Declaration {
         OffsetReference startReference;
         OffsetReference endReference;
         int lengthOfInterest = 0;
-        int pairing = 0;
         OptionSeparator startSeparator;
         OptionSeparator endSeparator;
-        std::string text;
-        bool hasWholeCode = false;
-        std::string wholeCode;
+    };
+    struct Entry {
+        // Shared between the entries of one text: the children of one
+        // parent are located in the same text.
+        std::shared_ptr<const std::string> text;
+        std::shared_ptr<const std::string> wholeCode;  // null when no reference names it
         int score = 0;
+        int pairing = 0;
         ReferenceState start;
         ReferenceState end;
         PositionOutcome outcome;
+        size_t bytes = 0;
+    };
+    struct Slot {
+        Declaration declaration;
+        std::vector<Entry> entries;
+        size_t next = 0;  // the entry that the next state replaces once all are taken
     };
     struct OptionKey {
         uint64_t node;  // creation number
@@ -85,9 +97,14 @@ private:
         size_t operator()(const OptionKey& key) const { return static_cast<size_t>(key.node * 31 + key.index); }
     };
 
+    static bool Declares(const Declaration& declaration, const LocationOption& option);
     static bool Matches(const Entry& entry, const PositionState& state);
+    // text as kept, shared with the last text kept when it is the same.
+    std::shared_ptr<const std::string> Keep(const std::string& text, std::shared_ptr<const std::string>& last);
 
-    std::unordered_map<OptionKey, std::vector<Entry>, OptionKeyHash> entries_;
+    std::unordered_map<OptionKey, Slot, OptionKeyHash> slots_;
+    std::shared_ptr<const std::string> lastText_;
+    std::shared_ptr<const std::string> lastWholeCode_;
     size_t bytes_ = 0;
 };
 
