@@ -24,8 +24,8 @@ SeparatorOccurrences OccurrencesOfOne(const std::string& text, const std::string
     return found;
 }
 
-// The same, tried only at the given positions of the alternative's first
-// byte (ascending).
+// The same, tried only at the given positions (ascending) of the
+// alternative's first bytes.
 SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<unsigned int>& starts,
                                    const std::string& alternative) {
     SeparatorOccurrences found;
@@ -84,8 +84,22 @@ SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
 const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
     auto found = byAlternative_.find(alternative);
     if (found != byAlternative_.end()) return found->second;
-    const unsigned char first = static_cast<unsigned char>(alternative.front());
-    return byAlternative_.emplace(alternative, OccurrencesAt(*text_, PositionsOf(first), alternative)).first->second;
+    const unsigned char first = static_cast<unsigned char>(alternative[0]);
+    const std::vector<unsigned int>& starts =
+        alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
+    return byAlternative_.emplace(alternative, OccurrencesAt(*text_, starts, alternative)).first->second;
+}
+
+const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
+                                                                              unsigned char second) {
+    const auto found = pairPositions_.find(first * 256u + second);
+    if (found != pairPositions_.end()) return found->second;
+    std::vector<unsigned int> positions;
+    const std::string& text = *text_;
+    for (const unsigned int p : PositionsOf(first)) {
+        if (p + 1 < text.size() && static_cast<unsigned char>(text[p + 1]) == second) positions.push_back(p);
+    }
+    return pairPositions_.emplace(first * 256u + second, std::move(positions)).first->second;
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char byte) {

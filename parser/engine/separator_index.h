@@ -42,14 +42,17 @@ public:
 
     private:
         const SeparatorOccurrences& OccurrencesOf(const std::string& alternative);
-        // Where each byte value stands in the text, found when first asked:
-        // an alternative is looked for only where its first byte stands.
+        // Where each byte value stands in the text, and each pair of bytes,
+        // found when first asked: an alternative is looked for only where
+        // its first two bytes stand.
         const std::vector<unsigned int>& PositionsOf(unsigned char byte);
+        const std::vector<unsigned int>& PositionsOf(unsigned char first, unsigned char second);
 
         std::shared_ptr<const std::string> text_;
         std::unordered_map<std::string, SeparatorOccurrences> byAlternative_;
         std::array<std::vector<unsigned int>, 256> positions_;
         std::bitset<256> positionsFound_;
+        std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
     };
 
     // The entry of text, made when it is new; valid until the next call.
