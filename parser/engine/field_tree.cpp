@@ -141,6 +141,23 @@ bool SpanLess(const FieldNode* a, const FieldNode* b) {
     return a->spanEnd < b->spanEnd;
 }
 
+// Stable. Children are mostly declared in about the order of the text, so
+// a field's few children take an insertion sort, which moves only those out
+// of place and needs no buffer; many children take a merge sort.
+void SortBySpan(std::vector<const FieldNode*>& list) {
+    constexpr size_t kInsertionSortLimit = 64;
+    if (list.size() > kInsertionSortLimit) {
+        if (!std::is_sorted(list.begin(), list.end(), SpanLess)) std::stable_sort(list.begin(), list.end(), SpanLess);
+        return;
+    }
+    for (size_t i = 1; i < list.size(); ++i) {
+        const FieldNode* node = list[i];
+        size_t j = i;
+        for (; j > 0 && SpanLess(node, list[j - 1]); --j) list[j] = list[j - 1];
+        list[j] = node;
+    }
+}
+
 bool IsPlaced(const FieldNode& node) {
     return node.spanStart != -1 && node.spanEnd != -1 && !(node.spanStart == 0 && node.spanEnd == 0);
 }
@@ -154,9 +171,7 @@ std::vector<const FieldNode*> GapBoundaries(const FieldNode& node) {
     for (const auto& child : node.children) {
         if (onlyChild || IsPlaced(*child)) list.push_back(child.get());
     }
-    // Children are mostly declared in text order already: sorting is then
-    // not needed.
-    if (!std::is_sorted(list.begin(), list.end(), SpanLess)) std::stable_sort(list.begin(), list.end(), SpanLess);
+    SortBySpan(list);
     if (list.size() < 2) return list;
     size_t kept = 1;
     int furthestEnd = list.front()->spanEnd;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace korvanto {
 namespace sft {
 namespace {
@@ -293,6 +296,29 @@ TEST_F(UpdateExtraInfoTest, Gaps) {
         field->extraInfo = {{-1, "stale"}};
         UpdateExtraInfo(*field);
         EXPECT_EQ(field->extraInfo, c.gaps) << c.name;
+    }
+}
+
+TEST_F(UpdateExtraInfoTest, ChildrenInAnyOrderFewOrMany) {
+    // Children at (3k, 3k + 2) leave one byte at 3k + 2; nested children
+    // (3k, 3k + 1), equal spans and unplaced ones change nothing.
+    for (const int count : {5, 40, 200}) {
+        field->value.clear();
+        for (int k = 0; k < 3 * count; ++k) field->value += static_cast<char>('a' + k % 26);
+        std::vector<std::pair<int, int>> spans;
+        std::map<int, std::string> gaps;
+        for (int k = 0; k < count; ++k) {
+            spans.emplace_back(3 * k, 3 * k + 2);
+            if (k % 4 == 0) spans.emplace_back(3 * k, 3 * k + 1);
+            if (k % 5 == 0) spans.emplace_back(3 * k, 3 * k + 2);
+            if (k % 6 == 0) spans.emplace_back(k % 12 == 0 ? -1 : 0, k % 12 == 0 ? -1 : 0);
+            gaps.emplace(3 * k + 2, field->value.substr(static_cast<size_t>(3 * k + 2), 1));
+        }
+        std::shuffle(spans.begin(), spans.end(), std::mt19937(static_cast<unsigned>(count)));
+        field->children.clear();
+        for (const auto& span : spans) AddPlacedField(*field, "c", span.first, span.second);
+        UpdateExtraInfo(*field);
+        EXPECT_EQ(field->extraInfo, gaps) << count << " children";
     }
 }
 
