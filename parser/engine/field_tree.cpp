@@ -3,6 +3,7 @@
 #include "parser/engine/premise.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,8 +25,27 @@ constexpr int kExcludedScore = -10000;
 std::atomic<uint64_t> nextCreationNumber{0};
 
 // Fields cleared by one ClearField cascade; none is cleared twice by it, so
-// premise cycles end.
-using ClearingSet = std::unordered_set<const FieldNode*>;
+// premise cycles end. A cascade mostly clears one or two fields: those are
+// kept in place, and only a long cascade takes a hash set.
+class ClearingSet {
+public:
+    void Insert(const FieldNode* node) {
+        if (fewCount < few.size()) {
+            few[fewCount++] = node;
+        } else {
+            many.insert(node);
+        }
+    }
+    bool Contains(const FieldNode* node) const {
+        return std::find(few.begin(), few.begin() + fewCount, node) != few.begin() + fewCount ||
+               (!many.empty() && many.count(node) != 0);
+    }
+
+private:
+    std::array<const FieldNode*, 8> few{};
+    size_t fewCount = 0;
+    std::unordered_set<const FieldNode*> many;
+};
 
 char FoldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -114,11 +134,11 @@ void ReevaluateDependent(FieldNode& dependent, const FieldNode* root, ClearingSe
         dependent.isExpected = false;
     }
     const int total = votes != nullptr ? votes->GetTotal(&dependent) : 0;
-    if (total < kKeepThreshold && clearing.count(&dependent) == 0) ClearFieldCascade(dependent, clearing);
+    if (total < kKeepThreshold && !clearing.Contains(&dependent)) ClearFieldCascade(dependent, clearing);
 }
 
 void ClearFieldCascade(FieldNode& field, ClearingSet& clearing) {
-    clearing.insert(&field);
+    clearing.Insert(&field);
     field.spanStart = field.spanEnd = field.valueStart = field.valueEnd = 0;
     field.isLocated = true;
     field.noValue = true;

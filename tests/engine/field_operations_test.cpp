@@ -257,6 +257,26 @@ TEST_F(ClearFieldTest, PremiseCycleEnds) {
     EXPECT_FALSE(self->isExpected);
 }
 
+TEST_F(ClearFieldTest, LongCascadeBackIntoItselfEnds) {
+    // F1 names A, F2 names F1, ... F12 names F11; A and F10 name F12 too.
+    std::vector<FieldNode*> chain{a};
+    for (int i = 1; i <= 12; ++i) {
+        const std::string previous = chain.back()->fieldName;
+        chain.push_back(Dependent("F" + std::to_string(i), previous + "=value", *chain.back(), 50));
+    }
+    FieldNode* last = chain.back();
+    for (FieldNode* node : {a, chain[10]}) {
+        node->premise += node->premise.empty() ? "F12=value" : "&&F12=value";
+        AddPremiseReference(*node, *last);
+    }
+    spec.votes.SetTotal(a, 50);
+    ClearField(*a);
+    for (FieldNode* node : chain) EXPECT_TRUE(node->noValue) << node->fieldName;
+    // Re-evaluated once F12 was cleared, but not cleared again.
+    EXPECT_EQ(spec.votes.GetTotal(a), -30);
+    EXPECT_EQ(spec.votes.GetTotal(chain[10]), 0);
+}
+
 TEST_F(ClearFieldTest, ClearSubtreeClearsEveryDescendant) {
     FieldNode* inner = AddField(*a, "inner", "A");
     ClearSubtree(*parent);
