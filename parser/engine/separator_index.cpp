@@ -82,12 +82,14 @@ SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
     : text_(std::make_shared<const std::string>(text)) {}
 
 const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
-    auto found = byAlternative_.find(alternative);
-    if (found != byAlternative_.end()) return found->second;
+    const auto entry = byAlternative_.try_emplace(alternative);
+    SeparatorOccurrences& occurrences = entry.first->second;
+    if (!entry.second) return occurrences;
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =
         alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
-    return byAlternative_.emplace(alternative, OccurrencesAt(*text_, starts, alternative)).first->second;
+    occurrences = OccurrencesAt(*text_, starts, alternative);
+    return occurrences;
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
