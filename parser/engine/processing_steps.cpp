@@ -17,22 +17,50 @@ namespace {
 
 constexpr int kPreProcessFailed = -90005;
 
-std::string Substring(const std::string& w, const std::vector<std::string>& args) {
-    const int64_t length = static_cast<int64_t>(w.size());
+// The stretch [from, from + length) of a text of size bytes that
+// "Substring" keeps.
+void SubstringBounds(size_t size, const std::vector<std::string>& args, size_t& from, size_t& length) {
+    from = 0;
+    length = 0;
+    const int64_t total = static_cast<int64_t>(size);
     const int64_t s = LeadingInteger(args[0]);
     if (args.size() == 1) {
-        if (s < 0 || s >= length) return "";
-        return w.substr(static_cast<size_t>(s));
+        if (s < 0 || s >= total) return;
+        from = static_cast<size_t>(s);
+        length = size - from;
+        return;
     }
-    if (args.size() != 2) return w;
+    if (args.size() != 2) {
+        length = size;
+        return;
+    }
     const int64_t l = LeadingInteger(args[1]);
-    if (s < 0) return "";
+    if (s < 0) return;
     // s and l are clamped to int64; saturate their sum instead of overflowing.
     const int64_t e = (l > 0 && s > INT64_MAX - l) ? INT64_MAX : s + l;
-    if (e < 0 || e > length) return "";
-    if (l >= 0) return w.substr(static_cast<size_t>(s), static_cast<size_t>(l));
-    if (s >= length) return "";
-    return w.substr(static_cast<size_t>(s));
+    if (e < 0 || e > total) return;
+    if (l >= 0) {
+        from = static_cast<size_t>(s);
+        length = static_cast<size_t>(l);
+        return;
+    }
+    if (s >= total) return;
+    from = static_cast<size_t>(s);
+    length = size - from;
+}
+
+// The stretch that "Trim" keeps: blanks (0x20) off both ends.
+void TrimBounds(std::string_view w, const std::vector<std::string>& args, size_t& from, size_t& length) {
+    from = 0;
+    length = w.size();
+    if (LeadingInteger(args[0]) == 0 || w.empty()) return;
+    const size_t first = w.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        length = 0;
+        return;
+    }
+    from = first;
+    length = w.find_last_not_of(' ') - first + 1;
 }
 
 // The replacement as the original C-string handling saw it.
@@ -53,14 +81,6 @@ std::string Replace(const std::string& w, const std::vector<std::string>& args, 
     if (args[0] == args[1]) return w;
     if (!all) return ReplaceFirst(w, args[0], args[1]);
     return ReplaceAllWithin(w, args[0], ReplacementText(args[1]), ReplaceAllBudget(w.size()));
-}
-
-std::string Trim(const std::string& w, const std::vector<std::string>& args) {
-    if (LeadingInteger(args[0]) == 0 || w.empty()) return w;
-    const size_t first = w.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    const size_t last = w.find_last_not_of(' ');
-    return w.substr(first, last - first + 1);
 }
 
 std::string SearchFirst(const std::string& w, const std::vector<std::string>& args) {
@@ -168,19 +188,31 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
     }
 }
 
+bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
+    if (step.args.empty()) return false;
+    if (step.type == PST_SUBSTRING) {
+        SubstringBounds(text.size(), step.args, from, length);
+        return true;
+    }
+    if (step.type == PST_TRIM) {
+        TrimBounds(text, step.args, from, length);
+        return true;
+    }
+    return false;
+}
+
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
     if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
+    size_t from = 0;
+    size_t length = 0;
+    if (CutOfStep(step, text, from, length)) return text.substr(from, length);
     switch (step.type) {
         case PST_FUNCTION:
             return CallFunction(spec, text, step.functionName);
-        case PST_SUBSTRING:
-            return step.args.empty() ? text : Substring(text, step.args);
         case PST_REPLACE:
             return Replace(text, step.args, false);
         case PST_REPLACE_ALL:
             return Replace(text, step.args, true);
-        case PST_TRIM:
-            return step.args.empty() ? text : Trim(text, step.args);
         case PST_SEARCH_REGEX:
             return step.args.empty() ? text : SearchFirst(text, step.args);
         case PST_SEARCH_ALL_COMBINE:

@@ -28,6 +28,10 @@ size_t KeyOf(const ProcessingStep& step, std::string_view text) {
 }  // namespace
 
 SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step) {
+    // A cut keeps a stretch of the candidate's bytes: no copy, nothing to keep.
+    size_t from = 0;
+    size_t length = 0;
+    if (CutOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
     return Result(spec, text.view(), step, text);
 }
 

@@ -32,6 +32,9 @@ public:
     // Implicit: readers take a candidate's text as a byte string.
     operator std::string() const { return std::string(view()); }
     std::string_view view() const;
+    // The stretch [offset, offset + length) of these bytes, sharing them;
+    // the caller keeps it inside.
+    SharedText Stretch(size_t offset, size_t length) const { return SharedText(source_, offset_ + offset, length); }
     size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 
