@@ -12,8 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 #include <utility>
 
 namespace korvanto {
@@ -200,11 +199,14 @@ public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
     explicit PickList(NodeList ordered) : nodes_(std::move(ordered)), taken_(nodes_.size(), false) {
-        for (size_t i = 0; i < nodes_.size(); ++i) index_.emplace(nodes_[i], i);
+        index_.reserve(nodes_.size());
+        for (size_t i = 0; i < nodes_.size(); ++i) index_.emplace_back(nodes_[i], i);
+        std::sort(index_.begin(), index_.end(), ByNode);
         remaining_ = nodes_.size();
     }
 
     bool empty() const { return remaining_ == 0; }
+    size_t Size() const { return nodes_.size(); }
     FieldNode* At(size_t position) const { return nodes_[position]; }
     // The first member still in the list; it only moves forward.
     size_t First() const { return front_ = NextFrom(front_); }
@@ -212,8 +214,9 @@ public:
 
     // Position of a member still in the list, kNone otherwise.
     size_t PositionOf(const FieldNode* node) const {
-        auto found = index_.find(node);
-        return found == index_.end() || taken_[found->second] ? kNone : found->second;
+        const auto found = std::lower_bound(index_.begin(), index_.end(), std::make_pair(node, size_t{0}), ByNode);
+        if (found == index_.end() || found->first != node) return kNone;
+        return taken_[found->second] ? kNone : found->second;
     }
 
     FieldNode* TakeAt(size_t position) {
@@ -234,6 +237,10 @@ public:
     }
 
 private:
+    using Entry = std::pair<const FieldNode*, size_t>;
+
+    static bool ByNode(const Entry& a, const Entry& b) { return std::less<const FieldNode*>()(a.first, b.first); }
+
     size_t NextFrom(size_t position) const {
         while (position < nodes_.size() && taken_[position]) ++position;
         return position < nodes_.size() ? position : kNone;
@@ -241,7 +248,7 @@ private:
 
     NodeList nodes_;
     std::vector<bool> taken_;
-    std::unordered_map<const FieldNode*, size_t> index_;
+    std::vector<Entry> index_;  // sorted by node
     size_t remaining_ = 0;
     mutable size_t front_ = 0;
 };
@@ -250,9 +257,9 @@ private:
 // be located first. Each member is looked at once at most, so references
 // that run in a circle end at the member where the circle closes.
 FieldNode* TakeFirstPick(PickList& list) {
-    std::unordered_set<size_t> seen;
+    std::vector<bool> seen(list.Size(), false);
     size_t current = list.First();
-    seen.insert(current);
+    seen[current] = true;
     for (;;) {
         const FieldNode* x = list.At(current);
         if (x->premiseRefs.empty()) break;
@@ -273,7 +280,8 @@ FieldNode* TakeFirstPick(PickList& list) {
             next = list.After(current);
             if (next == PickList::kNone) return list.At(current);
         }
-        if (!seen.insert(next).second) break;
+        if (seen[next]) break;
+        seen[next] = true;
         current = next;
     }
     return list.TakeAt(current);

@@ -75,6 +75,7 @@ void LocationMemo::Record(const FieldNode& node, int index, const PositionState&
 
     Slot& slot = slots_[OptionKey{node.CreationNumber(), index}];
     const LocationOption& option = *state.option;
+    if (slot.entries.capacity() == 0) slot.entries.reserve(kStatesPerOption);
     if (!Declares(slot.declaration, option)) {
         for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
         slot.entries.clear();

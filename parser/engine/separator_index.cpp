@@ -41,23 +41,15 @@ SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<un
     return found;
 }
 
-// The lists in alternative order, merged by start; where two start at one
-// position the earlier alternative keeps it.
-SeparatorOccurrences Merge(const std::vector<const SeparatorOccurrences*>& lists) {
-    if (lists.empty()) return {};
-    if (lists.size() == 1) return *lists.front();
-    SeparatorOccurrences merged;
-    size_t size = 0;
-    for (const SeparatorOccurrences* list : lists) size += list->size();
-    merged.reserve(size);
-    for (const SeparatorOccurrences* list : lists) merged.insert(merged.end(), list->begin(), list->end());
+// Occurrences appended list by list in alternative order, merged by start;
+// where two start at one position the earlier alternative keeps it.
+void MergeByStart(SeparatorOccurrences& merged) {
     using Occurrence = SeparatorOccurrences::value_type;
     std::stable_sort(merged.begin(), merged.end(),
                      [](const Occurrence& a, const Occurrence& b) { return a.first < b.first; });
     merged.erase(std::unique(merged.begin(), merged.end(),
                              [](const Occurrence& a, const Occurrence& b) { return a.first == b.first; }),
                  merged.end());
-    return merged;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -67,15 +59,14 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }  // namespace
 
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
-    std::vector<SeparatorOccurrences> found;
-    found.reserve(alternatives.size());
-    std::vector<const SeparatorOccurrences*> lists;
+    SeparatorOccurrences merged;
     for (const std::string& alternative : alternatives) {
         if (alternative.empty()) continue;
-        found.push_back(OccurrencesOfOne(text, alternative));
-        lists.push_back(&found.back());
+        const SeparatorOccurrences found = OccurrencesOfOne(text, alternative);
+        merged.insert(merged.end(), found.begin(), found.end());
     }
-    return Merge(lists);
+    MergeByStart(merged);
+    return merged;
 }
 
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
@@ -123,12 +114,14 @@ SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std
         if (alternatives.front().empty()) return {};
         return OccurrencesOf(alternatives.front());
     }
-    std::vector<const SeparatorOccurrences*> lists;
-    lists.reserve(alternatives.size());
+    SeparatorOccurrences merged;
     for (const std::string& alternative : alternatives) {
-        if (!alternative.empty()) lists.push_back(&OccurrencesOf(alternative));
+        if (alternative.empty()) continue;
+        const SeparatorOccurrences& found = OccurrencesOf(alternative);
+        merged.insert(merged.end(), found.begin(), found.end());
     }
-    return Merge(lists);
+    MergeByStart(merged);
+    return merged;
 }
 
 SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
