@@ -161,6 +161,7 @@ int OwnWeight(const FieldNode& child) {
 // Starting totals, weights and premise references of every child.
 void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     std::vector<int> lengths;
+    lengths.reserve(field.children.size());
     for (auto& child : field.children) {
         spec.votes.SetTotal(child.get(), kStartTotal);
         AddSaturating(child->weight, OwnWeight(*child));
@@ -291,6 +292,7 @@ FieldNode* TakeFirstPick(PickList& list) {
 // child can count twice: once found located, once above 40).
 int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
     NodeList ordered;
+    ordered.reserve(field.children.size());
     for (auto& child : field.children) ordered.push_back(child.get());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });

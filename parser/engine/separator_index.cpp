@@ -45,8 +45,19 @@ SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<un
 // where two start at one position the earlier alternative keeps it.
 void MergeByStart(SeparatorOccurrences& merged) {
     using Occurrence = SeparatorOccurrences::value_type;
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Occurrence& a, const Occurrence& b) { return a.first < b.first; });
+    const auto byStart = [](const Occurrence& a, const Occurrence& b) { return a.first < b.first; };
+    // A few sorted lists: sorted in place, without the buffer of a stable sort.
+    constexpr size_t kInsertionSortLimit = 64;
+    if (merged.size() <= kInsertionSortLimit) {
+        for (size_t i = 1; i < merged.size(); ++i) {
+            const Occurrence moving = merged[i];
+            size_t j = i;
+            for (; j > 0 && byStart(moving, merged[j - 1]); --j) merged[j] = merged[j - 1];
+            merged[j] = moving;
+        }
+    } else {
+        std::stable_sort(merged.begin(), merged.end(), byStart);
+    }
     merged.erase(std::unique(merged.begin(), merged.end(),
                              [](const Occurrence& a, const Occurrence& b) { return a.first == b.first; }),
                  merged.end());

@@ -39,9 +39,12 @@ OccurrenceList ToList(const SeparatorOccurrences& occurrences) {
     return list;
 }
 
-void SortByStart(OccurrenceList& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
+// Where a stable sort by start would put a boundary appended to a list
+// sorted by start: after every occurrence that starts at or before it.
+void InsertBoundary(OccurrenceList& list, long long position) {
+    const auto at = std::upper_bound(list.begin(), list.end(), position,
+                                     [](long long p, const Occurrence& o) { return p < o.start; });
+    list.insert(at, {position, position});
 }
 
 // Every start pairs with every later end: beyond this many occurrences of a
@@ -224,10 +227,8 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOcc
     } else {
         KeepFirstOccurrences(starts);
         KeepFirstOccurrences(ends);
-        if (mode != kPairParentEnd) starts.push_back({lower, lower});
-        if (mode != kPairParentStart) ends.push_back({upper, upper});
-        SortByStart(starts);
-        SortByStart(ends);
+        if (mode != kPairParentEnd) InsertBoundary(starts, lower);
+        if (mode != kPairParentStart) InsertBoundary(ends, upper);
         PairBetween(starts, ends, startIncluded, endIncluded, mode, !startOccurrences.empty(),
                     !endOccurrences.empty(), maker);
     }
