@@ -223,7 +223,7 @@ int Match(const CompiledPattern& code, pcre2_match_data* data, const char* subje
 
 using Span = std::pair<size_t, size_t>;
 
-bool FullMatch(const CompiledPattern& code, const std::string& text) {
+bool FullMatch(const CompiledPattern& code, std::string_view text) {
     const MatchDataLease data(code);
     return data.get() &&
            Match(code, data.get(), text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
@@ -270,7 +270,7 @@ public:
     // the budget has fewer steps left than the match cost, so that running
     // it again stops where it always would have.
     static const MatchResult* Replay(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
-                                     const std::string& text) {
+                                     std::string_view text) {
         if (!budget.work_ || budget.Exhausted()) return nullptr;
         const Entry* entry = budget.work_->Find(kind, code.get(), text);
         if (!entry || entry->steps > budget.limit_ - budget.spent_) return nullptr;
@@ -279,9 +279,9 @@ public:
     }
 
     static void Record(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
-                       const std::string& text, const MatchResult& result, long long steps) {
+                       std::string_view text, const MatchResult& result, long long steps) {
         if (text.size() > kMaxTextBytes) return;
-        Of(budget).Add(Entry{kind, code, text, result, steps});
+        Of(budget).Add(Entry{kind, code, std::string(text), result, steps});
     }
 
     MatchData spare;
@@ -301,16 +301,16 @@ private:
         long long steps;
     };
 
-    static size_t KeyOf(MatchKind kind, const pcre2_code* code, const std::string& text) {
+    static size_t KeyOf(MatchKind kind, const pcre2_code* code, std::string_view text) {
         const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
         return std::hash<std::string_view>()(text) ^ pattern;
     }
 
-    const Entry* Find(MatchKind kind, const pcre2_code* code, const std::string& text) const {
+    const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
         const auto range = entries_.equal_range(KeyOf(kind, code, text));
         for (auto it = range.first; it != range.second; ++it) {
             const Entry& entry = it->second;
-            if (entry.kind == kind && entry.code.get() == code && entry.text == text) return &entry;
+            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) return &entry;
         }
         return nullptr;
     }
@@ -337,7 +337,7 @@ MatchData& SpareMatchData(PatternWork& work) { return work.spare; }
 // What run() finds, or what the same match found before under the current
 // budget, charged the steps it cost then.
 template <typename Run>
-MatchResult Remembered(MatchKind kind, const CompiledPattern& code, const std::string& text, Run run) {
+MatchResult Remembered(MatchKind kind, const CompiledPattern& code, std::string_view text, Run run) {
     PatternWorkBudget* budget = currentBudget;
     if (!budget) return run();
     if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return *kept;
@@ -382,7 +382,7 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
     }
 }
 
-bool RegexFullMatch(const std::string& text, const std::string& pattern) {
+bool RegexFullMatch(std::string_view text, const std::string& pattern) {
     const CompiledPattern code = FullMatchPatterns().Get(pattern);
     if (!code) return false;
     return Remembered(MatchKind::kFull, code, text, [&] {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ std::vector<std::string> SplitByChar(const std::string& text, char separator);
 // and an empty text gives an empty list. An empty separator gives the text.
 std::vector<std::string> SplitByString(const std::string& text, const std::string& separator);
 // Whether the pattern matches the whole text.
-bool RegexFullMatch(const std::string& text, const std::string& pattern);
+bool RegexFullMatch(std::string_view text, const std::string& pattern);
 // Texts of successive non-empty matches; runs of backslashes in the pattern
 // collapse to one first. Each search after the first starts a text of its own.
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern);

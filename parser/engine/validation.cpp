@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string_view>
 
 namespace korvanto {
 namespace sft {
@@ -28,8 +29,7 @@ bool PathExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &status) == 0;
 }
 
-int CallCheck(const CCodeTemplate& spec, const ValidationRule& rule, const std::string& text,
-              const std::string& check) {
+int CallCheck(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text, std::string_view check) {
     if (rule.functionName.empty()) return kStatusFailed;
     if (text.size() > static_cast<size_t>(INT_MAX) || check.size() > static_cast<size_t>(INT_MAX)) {
         return kStatusFailed;
@@ -59,16 +59,16 @@ int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std:
     return CallCheck(spec, rule, checkText, path);
 }
 
-int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, const std::string& text,
-                const std::vector<std::string>& names) {
+int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text,
+                std::string_view name) {
     if (text.empty()) return kStatusFailed;
-    const FieldNode* field = FindField(names.front(), spec.root.get());
+    const FieldNode* field = FindField(name, spec.root.get());
     if (field == nullptr || field->rawValue.empty()) return kStatusFailed;
     return CallCheck(spec, rule, text, field->rawValue);
 }
 
-int RunLength(const CCodeTemplate& spec, const std::string& text, const std::vector<std::string>& names) {
-    const FieldNode* field = FindField(names.front(), spec.root.get());
+int RunLength(const CCodeTemplate& spec, std::string_view text, std::string_view name) {
+    const FieldNode* field = FindField(name, spec.root.get());
     if (field == nullptr) return kStatusFailed;
     return static_cast<int64_t>(text.size()) == LeadingInteger(field->rawValue) ? kStatusSucceeded
                                                                                 : kStatusFailed;
@@ -95,20 +95,36 @@ void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
     if (ReadString(entry, "InputType", text)) rule.inputType = text == "VIT_FIELD_VALUE" ? kInputValue : kInputRawString;
 }
 
-int RunValidationRule(const CCodeTemplate& spec, const Candidate& input, const ValidationRule& rule) {
+namespace {
+
+// The rule on a raw text and a value, a candidate's or a field's own.
+int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_view value, const ValidationRule& rule) {
     if (!rule.premise.empty() && !EvaluatePremise(rule.premise, spec.root.get())) return kStatusNone;
-    const std::string& text = rule.inputType == kInputValue ? input.value : input.rawValue;
+    const std::string_view text = rule.inputType == kInputValue ? value : rawValue;
     if (rule.requiredFields.empty()) return kStatusFailed;
-    const std::vector<std::string> names = SplitByString(rule.requiredFields, kFieldSplit);
-    if (names.empty()) return kStatusFailed;
-    if (rule.type == "Certification") return RunCertification(spec, rule, text, names);
-    if (rule.type == "Checksum") return RunChecksum(spec, rule, text, names);
-    if (rule.type == "RegEx") {
-        if (names.front().empty()) return kStatusNone;
-        return RegexFullMatch(text, names.front()) ? kStatusSucceeded : kStatusFailed;
+    const std::string_view type = rule.type;
+    if (type == "Certification") {
+        return RunCertification(spec, rule, std::string(text), SplitByString(rule.requiredFields, kFieldSplit));
     }
-    if (rule.type == "Length") return RunLength(spec, text, names);
+    // The other types read the first name only: the text up to the first
+    // "fieldsplit", a "RegEx" rule's whole pattern when it holds none.
+    const size_t split = rule.requiredFields.find(kFieldSplit);
+    const std::string_view first = std::string_view(rule.requiredFields).substr(0, split);
+    if (type == "Checksum") return RunChecksum(spec, rule, text, first);
+    if (type == "RegEx") {
+        if (first.empty()) return kStatusNone;
+        const bool matches = split == std::string::npos ? RegexFullMatch(text, rule.requiredFields)
+                                                        : RegexFullMatch(text, std::string(first));
+        return matches ? kStatusSucceeded : kStatusFailed;
+    }
+    if (type == "Length") return RunLength(spec, text, first);
     return kStatusFailed;
+}
+
+}  // namespace
+
+int RunValidationRule(const CCodeTemplate& spec, const Candidate& input, const ValidationRule& rule) {
+    return RunRule(spec, input.rawValue.view(), input.value.view(), rule);
 }
 
 void CandidateFromField(Candidate& out, const FieldNode& field) {
@@ -128,11 +144,9 @@ void CandidateFromField(Candidate& out, const FieldNode& field) {
 
 void ValidateField(const CCodeTemplate& spec, FieldNode& field, bool withCandidates) {
     for (ValidationRule& rule : field.validationRules) {
-        if (!FoundNothing(field)) {
-            Candidate current;
-            CandidateFromField(current, field);
-            rule.status = RunValidationRule(spec, current, rule);
-        }
+        // The field's own state, as CandidateFromField captures it: the rule
+        // reads its texts.
+        if (!FoundNothing(field)) rule.status = RunRule(spec, field.rawValue, field.value, rule);
         if (!withCandidates) continue;
         for (LocationOption& option : field.location.options) {
             for (Candidate& candidate : option.candidates) {
