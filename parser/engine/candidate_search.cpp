@@ -11,8 +11,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace korvanto {
@@ -83,12 +84,16 @@ int SeparatorLength(const LocationOption& option) {
     return start > 0 ? start : end;
 }
 
-int ChildSeparatorLength(const FieldNode& child) {
-    int longest = 0;
+// The longest separator length of the child's position options, and of all
+// its options.
+void ChildSeparatorLengths(const FieldNode& child, int& longestPosition, int& longestAny) {
+    longestPosition = 0;
+    longestAny = 0;
     for (const LocationOption& option : child.location.options) {
-        if (option.kind == OPT_POSITION) longest = std::max(longest, SeparatorLength(option));
+        const int length = SeparatorLength(option);
+        if (option.kind == OPT_POSITION) longestPosition = std::max(longestPosition, length);
+        longestAny = std::max(longestAny, length);
     }
-    return longest;
 }
 
 bool HasFailedRule(const FieldNode& field) {
@@ -153,31 +158,34 @@ int OwnWeight(const FieldNode& child) {
         weight = 1;
     }
     for (const ValidationRule& rule : child.validationRules) {
-        if (rule.type == kRegExRuleType) ++weight;
+        if (std::string_view(rule.type) == kRegExRuleType) ++weight;
     }
     return weight;
 }
 
 // Starting totals, weights and premise references of every child.
 void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
-    std::vector<int> lengths;
-    lengths.reserve(field.children.size());
+    // Averaged over the position options' lengths; any option longer than
+    // the average weighs.
+    std::vector<int> longestAny;
+    longestAny.reserve(field.children.size());
+    int64_t sum = 0;
+    int64_t counted = 0;
     for (auto& child : field.children) {
         spec.votes.SetTotal(child.get(), kStartTotal);
         AddSaturating(child->weight, OwnWeight(*child));
         CountPremiseReferences(spec, *child);
-        const int length = ChildSeparatorLength(*child);
-        if (length > 0) lengths.push_back(length);
+        int longestPosition = 0;
+        longestAny.emplace_back();
+        ChildSeparatorLengths(*child, longestPosition, longestAny.back());
+        if (longestPosition > 0) {
+            sum += longestPosition;
+            ++counted;
+        }
     }
-    int64_t sum = 0;
-    for (int length : lengths) sum += length;
-    const int average = lengths.empty() ? 0 : ClampToInt(sum / static_cast<int64_t>(lengths.size()));
-    for (auto& child : field.children) {
-        const auto& options = child->location.options;
-        const bool longSeparator = std::any_of(options.begin(), options.end(), [average](const LocationOption& o) {
-            return SeparatorLength(o) > average;
-        });
-        if (longSeparator) AddSaturating(child->weight, 1);
+    const int average = counted == 0 ? 0 : ClampToInt(sum / counted);
+    for (size_t i = 0; i < field.children.size(); ++i) {
+        if (longestAny[i] > average) AddSaturating(field.children[i]->weight, 1);
     }
     // Fields that only refer to others (nobody names them) lend their weight
     // down the reference chains, so that named fields are picked first.

@@ -216,7 +216,15 @@ FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
 
 void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
-        field.value = spec.stepResults.Apply(spec, field.value, step);
+        size_t from = 0;
+        size_t length = 0;
+        if (CutOfStep(step, field.value, from, length)) {
+            // A cut keeps a stretch of the value: cut in place.
+            field.value.erase(from + length);
+            field.value.erase(0, from);
+        } else {
+            field.value = spec.stepResults.Apply(spec, field.value, step);
+        }
         for (LocationOption& option : field.location.options) {
             for (Candidate& candidate : option.candidates) {
                 candidate.value = spec.stepResults.Apply(spec, candidate.value, step);

@@ -40,7 +40,8 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object);
 // The text after the step; spec names the dedicated library of PST_FUNCTION.
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
 // For a step that keeps a stretch of its text (a substring or a trim with
-// its argument): the stretch [from, from + length). False for other steps.
+// its argument): the stretch [from, from + length), which lies inside the
+// text. False for other steps.
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);
 // Runs the "PreProcess" list over spec's input into the root's texts and sets
 // the code-feature match status. 0, or -90005 with message "Decrypt failed"
