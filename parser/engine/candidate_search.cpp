@@ -139,15 +139,15 @@ void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
 void CountPremiseReferences(CCodeTemplate& spec, FieldNode& child) {
     if (child.premise.empty()) return;
     FieldNode* root = TreeRoot(spec, child);
-    for (const std::string& term : SplitByString(child.premise, "&&")) {
-        std::string name;
-        if (!PremiseTermName(term, name)) continue;
+    std::string name;
+    ForEachSegment(child.premise, "&&", [&](std::string_view term) {
+        if (!PremiseTermName(term, name)) return;
         FieldNode* named = FindField(name, root);
-        if (named == nullptr) continue;
+        if (named == nullptr) return;
         const auto existing = child.premiseRefs.find(named);
-        if (existing != child.premiseRefs.end() && existing->second == INT_MAX) continue;
+        if (existing != child.premiseRefs.end() && existing->second == INT_MAX) return;
         AddPremiseReference(child, *named);
-    }
+    });
 }
 
 int OwnWeight(const FieldNode& child) {

@@ -13,15 +13,15 @@ const char kNotFoundMarker[] = "SFT_FIELD_NOT_FOUND";
 enum class Operator { kNone, kEqual, kNotEqual };
 
 // Splits a term at its operator; "!=" is looked for before "=".
-Operator SplitTerm(const std::string& term, std::string& name, std::string& pattern) {
+Operator SplitTerm(std::string_view term, std::string_view& name, std::string_view& pattern) {
     size_t p = term.find("!=");
-    if (p != std::string::npos) {
+    if (p != std::string_view::npos) {
         name = term.substr(0, p);
         pattern = term.substr(p + 2);
         return Operator::kNotEqual;
     }
     p = term.find('=');
-    if (p != std::string::npos) {
+    if (p != std::string_view::npos) {
         name = term.substr(0, p);
         pattern = term.substr(p + 1);
         return Operator::kEqual;
@@ -29,9 +29,9 @@ Operator SplitTerm(const std::string& term, std::string& name, std::string& patt
     return Operator::kNone;
 }
 
-bool TermHolds(const std::string& term, const FieldNode* root) {
-    std::string name;
-    std::string pattern;
+bool TermHolds(std::string_view term, const FieldNode* root) {
+    std::string_view name;
+    std::string_view pattern;
     const Operator op = SplitTerm(term, name, pattern);
     if (op == Operator::kNone) return true;
     const FieldNode* node = FindField(name, root);
@@ -42,7 +42,7 @@ bool TermHolds(const std::string& term, const FieldNode* root) {
     } else if (pattern == kNotFoundMarker) {
         matched = node->noValue;
     } else {
-        matched = !RegexSearchFirst(node->value, pattern).empty();
+        matched = !RegexSearchFirst(node->value, std::string(pattern)).empty();
     }
     return op == Operator::kEqual ? matched : !matched;
 }
@@ -56,18 +56,25 @@ bool EvaluatePremiseTerm(const std::vector<std::string>& terms, int& holdCount, 
     return holdCount == static_cast<int>(terms.size());
 }
 
+// Every term is tested, also once the outcome is known: each spends its
+// pattern work.
 bool EvaluatePremise(const std::string& premise, const FieldNode* root) {
+    const bool all = premise.find("&&") != std::string::npos;
+    int terms = 0;
     int holdCount = 0;
-    if (premise.find("&&") != std::string::npos) {
-        return EvaluatePremiseTerm(SplitByString(premise, "&&"), holdCount, root);
-    }
-    EvaluatePremiseTerm(SplitByString(premise, "||"), holdCount, root);
-    return holdCount >= 1;
+    ForEachSegment(premise, all ? "&&" : "||", [&](std::string_view term) {
+        ++terms;
+        if (TermHolds(term, root)) ++holdCount;
+    });
+    return all ? holdCount == terms : holdCount >= 1;
 }
 
-bool PremiseTermName(const std::string& term, std::string& name) {
-    std::string pattern;
-    return SplitTerm(term, name, pattern) != Operator::kNone;
+bool PremiseTermName(std::string_view term, std::string& name) {
+    std::string_view nameView;
+    std::string_view pattern;
+    if (SplitTerm(term, nameView, pattern) == Operator::kNone) return false;
+    name.assign(nameView);
+    return true;
 }
 
 std::vector<std::string> SplitPremise(const LocationOption& option) {

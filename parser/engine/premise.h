@@ -6,6 +6,7 @@
 #include "parser/engine/records.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvanto {
@@ -21,7 +22,7 @@ bool EvaluatePremiseTerm(const std::vector<std::string>& terms, int& holdCount, 
 std::vector<std::string> SplitPremise(const LocationOption& option);
 // The field name of one premise term: the text before the first "!=", else
 // before the first "="; false when the term has neither.
-bool PremiseTermName(const std::string& term, std::string& name);
+bool PremiseTermName(std::string_view term, std::string& name);
 
 }  // namespace sft
 }  // namespace korvanto

@@ -366,20 +366,8 @@ std::vector<std::string> SplitByChar(const std::string& text, char separator) {
 
 std::vector<std::string> SplitByString(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
-    if (separator.empty()) {
-        if (!text.empty()) parts.push_back(text);
-        return parts;
-    }
-    size_t start = 0;
-    for (;;) {
-        const size_t found = text.find(separator, start);
-        if (found == std::string::npos) {
-            if (start < text.size()) parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, found - start));
-        start = found + separator.size();
-    }
+    ForEachSegment(text, separator, [&parts](std::string_view part) { parts.emplace_back(part); });
+    return parts;
 }
 
 bool RegexFullMatch(std::string_view text, const std::string& pattern) {

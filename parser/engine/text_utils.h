@@ -22,6 +22,25 @@ std::vector<std::string> SplitByChar(const std::string& text, char separator);
 // Left to right without overlap; a trailing separator adds no empty segment
 // and an empty text gives an empty list. An empty separator gives the text.
 std::vector<std::string> SplitByString(const std::string& text, const std::string& separator);
+// Calls visit(std::string_view) with each segment SplitByString gives, in
+// order, without copying them.
+template <typename Visit>
+void ForEachSegment(std::string_view text, std::string_view separator, Visit visit) {
+    if (separator.empty()) {
+        if (!text.empty()) visit(text);
+        return;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t found = text.find(separator, start);
+        if (found == std::string_view::npos) {
+            if (start < text.size()) visit(text.substr(start));
+            return;
+        }
+        visit(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
 // Whether the pattern matches the whole text.
 bool RegexFullMatch(std::string_view text, const std::string& pattern);
 // Texts of successive non-empty matches; runs of backslashes in the pattern
