@@ -36,6 +36,8 @@ constexpr size_t kMatchMemoryPerStep = 64;
 constexpr uint32_t kTranslatedNestingLimit = 1000;
 // Distinct patterns kept compiled; specifications use a few hundred at most.
 constexpr size_t kCacheCapacity = 512;
+// Match data kept between parses: one for every thread that parses at once.
+constexpr size_t kSpareMatchData = 64;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -164,19 +166,49 @@ pcre2_general_context* MatchMemory() {
     return context.get();
 }
 
+// Match data that finished matches and parses gave back, for the next ones
+// on any thread: making one and its first frame vector (a large allocation,
+// which consolidates the heap) costs more than most matches here. Bounded;
+// a data whose memory grew is never given back, so every match starts from
+// the first frame vector and pays the budget for the same growth as on a
+// new data.
+class SpareMatchData {
+public:
+    MatchData Take() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (spares_.empty()) return nullptr;
+        MatchData data = std::move(spares_.back());
+        spares_.pop_back();
+        return data;
+    }
+
+    void Give(MatchData data) {
+        if (!data) return;
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (spares_.size() < kSpareMatchData) spares_.push_back(std::move(data));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<MatchData> spares_;
+};
+
+SpareMatchData& Spares() {
+    static SpareMatchData spares;
+    return spares;
+}
+
 // What a budget keeps for the matches made under it (PatternWork, below).
 PatternWork& WorkOf(PatternWorkBudget& budget);
-MatchData& SpareMatchData(PatternWork& work);
+MatchData& BudgetMatchData(PatternWork& work);
 
-// A match data for one pattern's matches. Under a budget it is the one the
-// budget keeps, reused from match to match: making one and its first frame
-// vector costs more than most matches here. A data whose memory grew is not
-// kept, so that every match starts from the first frame vector and pays the
-// budget for the same growth as on a new data.
+// A match data for one pattern's matches: the one the budget keeps for its
+// matches, else a spare one.
 class MatchDataLease {
 public:
     explicit MatchDataLease(const CompiledPattern& code) : budget_(currentBudget) {
-        if (budget_) data_ = std::move(SpareMatchData(WorkOf(*budget_)));
+        if (budget_) data_ = std::move(BudgetMatchData(WorkOf(*budget_)));
+        if (!data_) data_ = Spares().Take();
         matchMemoryGrew = false;
         uint32_t captures = 0;
         pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -186,7 +218,12 @@ public:
         }
     }
     ~MatchDataLease() {
-        if (budget_ && !matchMemoryGrew) SpareMatchData(WorkOf(*budget_)) = std::move(data_);
+        if (matchMemoryGrew) return;
+        if (budget_) {
+            BudgetMatchData(WorkOf(*budget_)) = std::move(data_);
+        } else {
+            Spares().Give(std::move(data_));
+        }
     }
     MatchDataLease(const MatchDataLease&) = delete;
     MatchDataLease& operator=(const MatchDataLease&) = delete;
@@ -284,7 +321,9 @@ public:
         Of(budget).Add(Entry{kind, code, std::string(text), result, steps});
     }
 
-    MatchData spare;
+    ~PatternWork() { Spares().Give(std::move(matchData)); }
+
+    MatchData matchData;
 
 private:
     // Texts up to 64 KiB each, 4 MiB of them and 4,096 entries in all;
@@ -332,7 +371,7 @@ private:
 namespace {
 
 PatternWork& WorkOf(PatternWorkBudget& budget) { return PatternWork::Of(budget); }
-MatchData& SpareMatchData(PatternWork& work) { return work.spare; }
+MatchData& BudgetMatchData(PatternWork& work) { return work.matchData; }
 
 // What run() finds, or what the same match found before under the current
 // budget, charged the steps it cost then.
