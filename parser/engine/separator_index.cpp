@@ -16,16 +16,8 @@ constexpr size_t kTextsKept = 8;
 // starts that text afresh.
 constexpr size_t kAlternativesPerText = 4096;
 
-SeparatorOccurrences OccurrencesOfOne(const std::string& text, const std::string& alternative) {
-    SeparatorOccurrences found;
-    for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + alternative.size())) {
-        found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size()));
-    }
-    return found;
-}
-
-// The same, tried only at the given positions (ascending) of the
-// alternative's first bytes.
+// The occurrences of one alternative, searched from the text's start,
+// tried only at the given positions (ascending) of its first bytes.
 SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<unsigned int>& starts,
                                    const std::string& alternative) {
     SeparatorOccurrences found;
@@ -70,14 +62,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }  // namespace
 
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
-    SeparatorOccurrences merged;
-    for (const std::string& alternative : alternatives) {
-        if (alternative.empty()) continue;
-        const SeparatorOccurrences found = OccurrencesOfOne(text, alternative);
-        merged.insert(merged.end(), found.begin(), found.end());
-    }
-    MergeByStart(merged);
-    return merged;
+    return SeparatorIndex::TextOccurrences(text).Find(alternatives);
 }
 
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)

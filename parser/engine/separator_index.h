@@ -26,8 +26,8 @@ using SeparatorOccurrences = std::vector<std::pair<unsigned int, unsigned int>>;
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
 
 // What FindSeparators gives, remembered per text and per alternative for
-// one parse. Bounded: it keeps a few texts and a few hundred alternatives
-// per text, and forgets the oldest beyond them.
+// one parse. Bounded: it keeps a few texts, the most recently used, and a
+// few thousand alternatives per text.
 class SeparatorIndex {
 public:
     // The occurrences in one text.
