@@ -35,8 +35,9 @@ const std::string& ParentText(const FieldNode& field) {
 std::map<std::string, int> LocateAndCount(CCodeTemplate& spec, FieldNode& field) {
     std::map<std::string, int> counts;
     const bool searchesOwnText = field.fieldName == kRootFieldName;
+    const std::string& text = searchesOwnText ? field.rawValue : ParentText(field);
     for (size_t i = 0; i < field.location.options.size(); ++i) {
-        ++counts[LocateOptionIn(spec, field, static_cast<int>(i), searchesOwnText ? field.rawValue : ParentText(field))];
+        ++counts[LocateOptionIn(spec, field, static_cast<int>(i), text)];
     }
     return counts;
 }
