@@ -201,6 +201,12 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
     return false;
 }
 
+bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
+    if (step.type != PST_REPLACE && step.type != PST_REPLACE_ALL) return false;
+    if (step.args.size() < 2 || step.args[0].empty()) return false;
+    return step.args[0] == step.args[1] || text.find(step.args[0]) == std::string_view::npos;
+}
+
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
     if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
     size_t from = 0;

@@ -43,6 +43,9 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
 // its argument): the stretch [from, from + length), which lies inside the
 // text. False for other steps.
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);
+// For a replacement whose search text is not in text (or is its own
+// replacement): the step gives text back as it is. False for other steps.
+bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text);
 // Runs the "PreProcess" list over spec's input into the root's texts and sets
 // the code-feature match status. 0, or -90005 with message "Decrypt failed"
 // or "fullCodeString is empty".

@@ -32,10 +32,13 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
     size_t from = 0;
     size_t length = 0;
     if (CutOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
+    // Most values hold no filler to replace: keep sharing their bytes.
+    if (LeavesTextAsIs(step, text.view())) return text;
     return Result(spec, text.view(), step, text);
 }
 
 std::string StepResults::Apply(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
+    if (LeavesTextAsIs(step, text)) return text;
     if (!WorthKeeping(step) || text.size() > kMaxTextBytes) return ApplyProcessingStep(spec, text, step);
     return std::string(Result(spec, text, step, SharedText()).view());
 }

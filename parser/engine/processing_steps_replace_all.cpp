@@ -55,9 +55,31 @@ bool ReplacementsStayApart(const std::string& search, const std::string& replace
     return true;
 }
 
+// ReplaceApart for a one-byte search text, the usual filler: a byte at a
+// time, without a search call per occurrence.
+std::string ReplaceByteApart(const std::string& w, char search, const std::string& insert, StepBudget& budget) {
+    std::string out;
+    out.reserve(w.size());
+    size_t size = w.size();
+    size_t next = 0;
+    for (; next < w.size(); ++next) {
+        if (w[next] != search) {
+            out.push_back(w[next]);
+            continue;
+        }
+        const size_t sizeAfter = size - 1 + insert.size();
+        if (!budget.Take(sizeAfter, insert.size())) break;
+        size = sizeAfter;
+        out += insert;
+    }
+    out.append(w, next, std::string::npos);
+    return out;
+}
+
 // One pass over the original occurrences, left to right.
 std::string ReplaceApart(const std::string& w, const std::string& search, const std::string& insert,
                          StepBudget& budget) {
+    if (search.size() == 1) return ReplaceByteApart(w, search[0], insert, budget);
     std::string out;
     size_t size = w.size();
     size_t from = 0;
