@@ -13,16 +13,15 @@ namespace {
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 1024 * 1024;
 constexpr size_t kMaxEntries = 8192;
+constexpr size_t kMaxSteps = 64;
 
 // Replacements depend on nothing but the text and their arguments, and
 // cost more than a look-up. Cuts and trims cost less: a cut shares its
 // source's bytes.
 bool WorthKeeping(const ProcessingStep& step) { return step.type == PST_REPLACE || step.type == PST_REPLACE_ALL; }
 
-size_t KeyOf(const ProcessingStep& step, std::string_view text) {
-    size_t key = std::hash<std::string_view>()(text) ^ static_cast<size_t>(step.type);
-    for (const std::string& arg : step.args) key = key * 31 + std::hash<std::string_view>()(arg);
-    return key;
+size_t KeyOf(size_t stepIndex, std::string_view text) {
+    return std::hash<std::string_view>()(text) * 31 + stepIndex;
 }
 
 }  // namespace
@@ -49,18 +48,31 @@ SharedText StepResults::Result(const CCodeTemplate& spec, std::string_view text,
         source = ApplyProcessingStep(spec, std::string(text), step);
         return source;
     }
-    const size_t key = KeyOf(step, text);
-    if (const Entry* found = Find(key, step, text)) return found->result;
-    source = ApplyProcessingStep(spec, std::string(text), step);
-    Add(key, Entry{step.type, step.args, std::string(text), source});
+    const size_t stepIndex = IndexOf(step);
+    const size_t key = KeyOf(stepIndex, text);
+    if (const Entry* found = Find(key, stepIndex, text)) return found->result;
+    std::string owned(text);
+    source = ApplyProcessingStep(spec, owned, step);
+    Add(key, Entry{stepIndex, std::move(owned), source});
     return source;
 }
 
-const StepResults::Entry* StepResults::Find(size_t key, const ProcessingStep& step, std::string_view text) const {
+size_t StepResults::IndexOf(const ProcessingStep& step) {
+    auto same = [&step](const Step& known) { return known.type == step.type && known.args == step.args; };
+    if (lastStep_ < steps_.size() && same(steps_[lastStep_])) return lastStep_;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (same(steps_[i])) return lastStep_ = i;
+    }
+    if (steps_.size() >= kMaxSteps) Clear();
+    steps_.push_back(Step{step.type, step.args});
+    return lastStep_ = steps_.size() - 1;
+}
+
+const StepResults::Entry* StepResults::Find(size_t key, size_t stepIndex, std::string_view text) const {
     const auto range = entries_.equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
         const Entry& entry = it->second;
-        if (entry.type == step.type && std::string_view(entry.text) == text && entry.args == step.args) return &entry;
+        if (entry.step == stepIndex && std::string_view(entry.text) == text) return &entry;
     }
     return nullptr;
 }
@@ -68,11 +80,19 @@ const StepResults::Entry* StepResults::Find(size_t key, const ProcessingStep& st
 void StepResults::Add(size_t key, Entry entry) {
     const size_t bytes = entry.text.size() + entry.result.size();
     if (bytes_ + bytes > kMaxBytes || entries_.size() >= kMaxEntries) {
+        // The entry's step stays known: the steps are kept.
         entries_.clear();
         bytes_ = 0;
     }
     bytes_ += bytes;
     entries_.emplace(key, std::move(entry));
+}
+
+void StepResults::Clear() {
+    entries_.clear();
+    bytes_ = 0;
+    steps_.clear();
+    lastStep_ = 0;
 }
 
 }  // namespace sft

@@ -17,8 +17,8 @@ namespace sft {
 class CCodeTemplate;
 struct ProcessingStep;
 
-// Bounded: texts up to 64 KiB, 1 MiB of them and 8,192 entries in all;
-// beyond that it starts afresh.
+// Bounded: texts up to 64 KiB, 1 MiB of them, 8,192 entries and 64
+// distinct steps in all; beyond that it starts afresh.
 class StepResults {
 public:
     // ApplyProcessingStep(spec, text, step). A replacement is made once per
@@ -29,9 +29,13 @@ public:
     std::string Apply(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
 
 private:
-    struct Entry {
+    // A replacement step met in this run; entries name it by its index.
+    struct Step {
         int type;
         std::vector<std::string> args;
+    };
+    struct Entry {
+        size_t step;
         std::string text;
         SharedText result;
     };
@@ -40,9 +44,14 @@ private:
     // assignment shares it (source is text's own shared form).
     SharedText Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,
                       SharedText source);
-    const Entry* Find(size_t key, const ProcessingStep& step, std::string_view text) const;
+    size_t IndexOf(const ProcessingStep& step);
+    const Entry* Find(size_t key, size_t stepIndex, std::string_view text) const;
     void Add(size_t key, Entry entry);
+    void Clear();
 
+    std::vector<Step> steps_;
+    // The step met last: a field's step runs over all its candidates in turn.
+    size_t lastStep_ = 0;
     std::unordered_multimap<size_t, Entry> entries_;
     size_t bytes_ = 0;
 };

@@ -156,6 +156,20 @@ ProcessingStep ReplaceAllStep(const std::string& search, const std::string& repl
     return step;
 }
 
+// More distinct steps than one record keeps, met in turn and met again:
+// every result stays the step's own.
+TEST(StepResultsTest, ManyDistinctStepsKeepTheirOwnResults) {
+    CCodeTemplate spec;
+    StepResults record;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i % 2 == 0 ? i : 199 - i);
+            EXPECT_EQ(record.Apply(spec, SharedText("axbx"), ReplaceAllStep("x", n)), "a" + n + "b" + n);
+            EXPECT_EQ(record.Apply(spec, std::string("axbx"), ReplaceAllStep("x", n)), "a" + n + "b" + n);
+        }
+    }
+}
+
 // Rewrites that end, however many steps they take, give the whole result.
 TEST(ReplaceAllTest, RewritesThatEndAreExact) {
     struct Case {
