@@ -225,6 +225,9 @@ public:
     bool isOptional = false;
     bool fitsPatternUnit = false;
     bool hasVoteEntry = false;
+    // Where the vote table that entered this node last keeps its entry; the
+    // table checks it before use.
+    mutable size_t voteSlot = 0;
     CCodeTemplate* owner = nullptr;
 
     // Position of this node in the order of node creation in the process.

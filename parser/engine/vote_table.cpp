@@ -15,41 +15,74 @@ int VoteEntry::SavedTotal(int number) const {
     return after == history.begin() ? 0 : std::prev(after)->second;
 }
 
-void OptionVoteTable::StartHistoryItem(const FieldNode* node, VoteEntry& entry, int value) {
-    entry.history.emplace_back(snapshotCount, value);
-    journal.emplace_back(snapshotCount, node);
+OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) {
+    if (node != nullptr && node->voteSlot < slots_.size() && slots_[node->voteSlot].used &&
+        slots_[node->voteSlot].node == node) {
+        return &slots_[node->voteSlot];
+    }
+    const auto found = nodeEntries.find(node);
+    if (found == nodeEntries.end()) return nullptr;
+    if (node != nullptr) node->voteSlot = found->second;
+    return &slots_[found->second];
 }
 
-void OptionVoteTable::Write(const FieldNode* node, VoteEntry& entry, int value) {
+const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
+    const auto found = nodeEntries.find(node);
+    return found == nodeEntries.end() ? nullptr : &slots_[found->second].entry;
+}
+
+OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
+    if (Slot* slot = Find(node)) return *slot;
+    size_t index = slots_.size();
+    if (freeSlots_.empty()) {
+        slots_.emplace_back();
+    } else {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    slots_[index].node = node;
+    slots_[index].used = true;
+    nodeEntries.emplace(node, index);
+    if (node != nullptr) node->voteSlot = index;
+    return slots_[index];
+}
+
+void OptionVoteTable::StartHistoryItem(Slot& slot, int value) {
+    slot.entry.history.emplace_back(snapshotCount, value);
+    journal.push_back({snapshotCount, static_cast<size_t>(&slot - slots_.data()), slot.node});
+}
+
+void OptionVoteTable::Write(Slot& slot, int value) {
+    VoteEntry& entry = slot.entry;
     if (value == entry.total && !entry.history.empty()) return;
     entry.total = value;
     if (!entry.history.empty() && entry.history.back().first == snapshotCount)
         entry.history.back().second = value;
     else
-        StartHistoryItem(node, entry, value);
+        StartHistoryItem(slot, value);
 }
 
 void OptionVoteTable::Reset(const FieldNode* node) {
     // Forgetting every change saves 0 under every number handed out so far.
-    VoteEntry& entry = EntryOf(node);
-    entry.history.clear();
-    entry.total = 0;
-    StartHistoryItem(node, entry, 0);
+    Slot& slot = SlotOf(node);
+    slot.entry.history.clear();
+    slot.entry.total = 0;
+    StartHistoryItem(slot, 0);
 }
 
 void OptionVoteTable::Add(const FieldNode* node, int amount) {
-    VoteEntry& entry = EntryOf(node);
-    Write(node, entry, ClampToInt(static_cast<int64_t>(entry.total) + amount));
+    Slot& slot = SlotOf(node);
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.entry.total) + amount));
 }
 
 void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
-    VoteEntry& entry = EntryOf(node);
-    Write(node, entry, ClampToInt(static_cast<int64_t>(entry.total) - amount));
+    Slot& slot = SlotOf(node);
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.entry.total) - amount));
 }
 
-int OptionVoteTable::GetTotal(const FieldNode* node) { return EntryOf(node).total; }
+int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).entry.total; }
 
-void OptionVoteTable::SetTotal(const FieldNode* node, int value) { Write(node, EntryOf(node), value); }
+void OptionVoteTable::SetTotal(const FieldNode* node, int value) { Write(SlotOf(node), value); }
 
 int OptionVoteTable::SaveSnapshot() { return snapshotCount++; }
 
@@ -57,21 +90,35 @@ void OptionVoteTable::RestoreSnapshot(int number) {
     if (number >= snapshotCount) return;
     // Changes made after snapshot `number` was taken carry a later count.
     auto first = std::upper_bound(journal.begin(), journal.end(), number,
-                                  [](int n, const std::pair<int, const FieldNode*>& item) { return n < item.first; });
+                                  [](int n, const JournalItem& item) { return n < item.count; });
     const size_t begin = static_cast<size_t>(first - journal.begin());
     const size_t end = journal.size();  // the restore's own changes are appended behind
     for (size_t i = begin; i < end; ++i) {
-        auto found = nodeEntries.find(journal[i].second);
-        if (found != nodeEntries.end()) Write(found->first, found->second, found->second.SavedTotal(number));
+        // A journalled node may be gone: only its slot is read, never the node.
+        Slot& slot = slots_[journal[i].slot];
+        if (slot.used && slot.node == journal[i].node) {
+            Write(slot, slot.entry.SavedTotal(number));
+        }
     }
 }
 
 void OptionVoteTable::Erase(FieldNode* node) {
-    nodeEntries.erase(node);
+    const auto found = nodeEntries.find(node);
+    if (found != nodeEntries.end()) {
+        Slot& slot = slots_[found->second];
+        slot.node = nullptr;
+        slot.used = false;
+        slot.entry.total = 0;
+        slot.entry.history.clear();  // keeps its storage for the next node
+        freeSlots_.push_back(found->second);
+        nodeEntries.erase(found);
+    }
     if (node != nullptr) node->hasVoteEntry = false;
     if (nodeEntries.empty()) {
         snapshotCount = 0;
         journal.clear();
+        slots_.clear();
+        freeSlots_.clear();
     }
 }
 

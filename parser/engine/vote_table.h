@@ -2,6 +2,7 @@
 // so that the candidate search can put every total back between trials.
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,21 +45,42 @@ public:
 
     // Whether the node has an entry (does not create one).
     bool HasEntry(const FieldNode* node) const { return nodeEntries.count(node) != 0; }
+    // The node's entry, or null (does not create one).
+    const VoteEntry* EntryFor(const FieldNode* node) const;
 
     int snapshotCount = 0;
-    // The order carries no meaning: every operation treats entries one by one.
-    std::unordered_map<const FieldNode*, VoteEntry> nodeEntries;
+    // The slot of every node with an entry. The order carries no meaning:
+    // every operation treats entries one by one.
+    std::unordered_map<const FieldNode*, size_t> nodeEntries;
 
 private:
-    VoteEntry& EntryOf(const FieldNode* node) { return nodeEntries[node]; }
-    // Sets the total and records the change under the current count.
-    void Write(const FieldNode* node, VoteEntry& entry, int value);
-    void StartHistoryItem(const FieldNode* node, VoteEntry& entry, int value);
+    struct Slot {
+        const FieldNode* node = nullptr;
+        bool used = false;
+        VoteEntry entry;
+    };
 
-    // (snapshot count, node) for every history item started, in order, so a
-    // restore visits only the entries changed since its snapshot was taken:
-    // every other total already equals its saved one.
-    std::vector<std::pair<int, const FieldNode*>> journal;
+    struct JournalItem {
+        int count;
+        size_t slot;
+        const FieldNode* node;  // the slot's node when written; it may be gone since
+    };
+
+    // A node remembers its slot, so the many votes of a search find their
+    // entry without hashing; the map above only settles a slot that the
+    // node does not name (a new node, or a node entered in another table).
+    Slot& SlotOf(const FieldNode* node);
+    Slot* Find(const FieldNode* node);
+    // Sets the total and records the change under the current count.
+    void Write(Slot& slot, int value);
+    void StartHistoryItem(Slot& slot, int value);
+
+    std::vector<Slot> slots_;
+    std::vector<size_t> freeSlots_;
+    // Every history item started, in order, so a restore visits only the
+    // entries changed since its snapshot was taken: every other total
+    // already equals its saved one.
+    std::vector<JournalItem> journal;
 };
 
 }  // namespace sft

@@ -106,7 +106,7 @@ TEST_F(VoteTableTest, ResetWritesZeroUnderEveryNumberHandedOut) {
     table.SaveSnapshot();
     table.Reset(&a);
     EXPECT_EQ(table.GetTotal(&a), 0);
-    for (int number : {0, 1, 2}) EXPECT_EQ(table.nodeEntries[&a].SavedTotal(number), 0) << number;
+    for (int number : {0, 1, 2}) EXPECT_EQ(table.EntryFor(&a)->SavedTotal(number), 0) << number;
     table.SetTotal(&a, 99);
     table.RestoreSnapshot(1);
     EXPECT_EQ(table.GetTotal(&a), 0);
@@ -127,7 +127,7 @@ TEST_F(VoteTableTest, EntryWithoutSavedTotalRestoresToZero) {
     table.SetTotal(&b, 45);  // entered after the snapshot, without Reset
     table.RestoreSnapshot(0);
     EXPECT_EQ(table.GetTotal(&b), 0);
-    EXPECT_EQ(table.nodeEntries[&b].SavedTotal(0), 0);
+    EXPECT_EQ(table.EntryFor(&b)->SavedTotal(0), 0);
 }
 
 TEST_F(VoteTableTest, EraseClearsFlagAndRestartsNumberingWhenEmpty) {
