@@ -16,17 +16,29 @@ constexpr size_t kTextsKept = 8;
 // starts that text afresh.
 constexpr size_t kAlternativesPerText = 4096;
 
+// Whether the alternative's bytes from `from` on stand at `at`. Separators
+// are a few bytes long and most tries fail on the first byte compared: a
+// plain loop costs less than a call.
+bool RestMatches(const char* at, const std::string& alternative, size_t from) {
+    for (size_t i = from; i < alternative.size(); ++i) {
+        if (at[i] != alternative[i]) return false;
+    }
+    return true;
+}
+
 // The occurrences of one alternative, searched from the text's start,
-// tried only at the given positions (ascending) of its first bytes.
+// tried only at the given positions (ascending) of its first bytes (its
+// first two when it has two).
 SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<unsigned int>& starts,
                                    const std::string& alternative) {
     SeparatorOccurrences found;
     const size_t length = alternative.size();
+    const size_t known = length < 2 ? length : 2;
     size_t next = 0;  // occurrences of one alternative do not overlap
     for (const unsigned int p : starts) {
         if (p < next) continue;
         if (p + length > text.size()) break;
-        if (!std::equal(alternative.begin() + 1, alternative.end(), text.begin() + p + 1)) continue;
+        if (!RestMatches(text.data() + p, alternative, known)) continue;
         found.emplace_back(p, static_cast<unsigned int>(p + length));
         next = p + length;
     }
