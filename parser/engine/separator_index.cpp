@@ -12,9 +12,8 @@ namespace {
 // children; trials of other candidates add a few more.
 constexpr size_t kTextsKept = 8;
 // A specification may give a few hundred separator texts, and a pattern may
-// fill a list with many more; an index that reaches this many for one text
-// starts that text afresh.
-constexpr size_t kAlternativesPerText = 4096;
+// fill a list with many more; numbering reaches this many, it starts afresh.
+constexpr size_t kAlternativesNumbered = 4096;
 
 // Whether the alternative's bytes from `from` on stand at `at`. Separators
 // are a few bytes long and most tries fail on the first byte compared: a
@@ -26,12 +25,11 @@ bool RestMatches(const char* at, const std::string& alternative, size_t from) {
     return true;
 }
 
-// The occurrences of one alternative, searched from the text's start,
-// tried only at the given positions (ascending) of its first bytes (its
-// first two when it has two).
-SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<unsigned int>& starts,
-                                   const std::string& alternative) {
-    SeparatorOccurrences found;
+// Appends the occurrences of one alternative, searched from the text's
+// start, tried only at the given positions (ascending) of its first bytes
+// (its first two when it has two).
+void AppendOccurrences(const std::string& text, const std::vector<unsigned int>& starts,
+                       const std::string& alternative, SeparatorOccurrences& found) {
     const size_t length = alternative.size();
     const size_t known = length < 2 ? length : 2;
     size_t next = 0;  // occurrences of one alternative do not overlap
@@ -42,7 +40,6 @@ SeparatorOccurrences OccurrencesAt(const std::string& text, const std::vector<un
         found.emplace_back(p, static_cast<unsigned int>(p + length));
         next = p + length;
     }
-    return found;
 }
 
 // Occurrences appended list by list in alternative order, merged by start;
@@ -77,18 +74,34 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
     return SeparatorIndex::TextOccurrences(text).Find(alternatives);
 }
 
-SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text)
-    : text_(std::make_shared<const std::string>(text)) {}
+void AlternativeNumbers::Reserve(size_t more) {
+    if (numbers_.size() + more <= kAlternativesNumbered) return;
+    numbers_.clear();
+    ++generation_;
+}
 
-const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
-    const auto entry = byAlternative_.try_emplace(alternative);
-    SeparatorOccurrences& occurrences = entry.first->second;
-    if (!entry.second) return occurrences;
+uint32_t AlternativeNumbers::NumberOf(const std::string& alternative) {
+    return numbers_.try_emplace(alternative, static_cast<uint32_t>(numbers_.size())).first->second;
+}
+
+SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<AlternativeNumbers> numbers)
+    : text_(std::make_shared<const std::string>(text)),
+      numbers_(numbers ? std::move(numbers) : std::make_shared<AlternativeNumbers>()),
+      generation_(numbers_->Generation()) {}
+
+SeparatorIndex::TextOccurrences::Range SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
+    const uint32_t number = numbers_->NumberOf(alternative);
+    if (number >= ranges_.size()) ranges_.resize(number + 1);
+    Range& range = ranges_[number];
+    if (range.begin != Range::kNotSearched) return range;
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =
         alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
-    occurrences = OccurrencesAt(*text_, starts, alternative);
-    return occurrences;
+    const size_t begin = found_.size();
+    AppendOccurrences(*text_, starts, alternative, found_);
+    range.begin = static_cast<uint32_t>(begin);
+    range.count = static_cast<uint32_t>(found_.size() - begin);
+    return range;
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
@@ -117,18 +130,20 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(un
 }
 
 SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
-    if (byAlternative_.size() + alternatives.size() > kAlternativesPerText) byAlternative_.clear();
-    if (alternatives.size() == 1) {
-        if (alternatives.front().empty()) return {};
-        return OccurrencesOf(alternatives.front());
+    numbers_->Reserve(alternatives.size());
+    if (generation_ != numbers_->Generation()) {
+        generation_ = numbers_->Generation();
+        ranges_.clear();
+        found_.clear();
     }
     SeparatorOccurrences merged;
     for (const std::string& alternative : alternatives) {
         if (alternative.empty()) continue;
-        const SeparatorOccurrences& found = OccurrencesOf(alternative);
-        merged.insert(merged.end(), found.begin(), found.end());
+        const Range range = OccurrencesOf(alternative);
+        const auto begin = found_.begin() + range.begin;
+        merged.insert(merged.end(), begin, begin + range.count);
     }
-    MergeByStart(merged);
+    if (alternatives.size() > 1) MergeByStart(merged);
     return merged;
 }
 
@@ -139,7 +154,7 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
         return *texts_.back();
     }
     if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
-    texts_.push_back(std::make_unique<TextOccurrences>(text));
+    texts_.push_back(std::make_unique<TextOccurrences>(text, numbers_));
     return *texts_.back();
 }
 
