@@ -15,24 +15,13 @@ int VoteEntry::SavedTotal(int number) const {
     return after == history.begin() ? 0 : std::prev(after)->second;
 }
 
-OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) {
-    if (node != nullptr && node->voteSlot < slots_.size() && slots_[node->voteSlot].used &&
-        slots_[node->voteSlot].node == node) {
-        return &slots_[node->voteSlot];
-    }
-    const auto found = nodeEntries.find(node);
-    if (found == nodeEntries.end()) return nullptr;
-    if (node != nullptr) node->voteSlot = found->second;
-    return &slots_[found->second];
+OptionVoteTable::Slot* OptionVoteTable::NamedSlot(const FieldNode* node) {
+    if (node == nullptr || node->voteSlot >= slots_.size()) return nullptr;
+    Slot& slot = slots_[node->voteSlot];
+    return slot.used && slot.node == node ? &slot : nullptr;
 }
 
-const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
-    const auto found = nodeEntries.find(node);
-    return found == nodeEntries.end() ? nullptr : &slots_[found->second].entry;
-}
-
-OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
-    if (Slot* slot = Find(node)) return *slot;
+size_t OptionVoteTable::NewSlot(const FieldNode* node) {
     size_t index = slots_.size();
     if (freeSlots_.empty()) {
         slots_.emplace_back();
@@ -42,9 +31,24 @@ OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
     }
     slots_[index].node = node;
     slots_[index].used = true;
-    nodeEntries.emplace(node, index);
-    if (node != nullptr) node->voteSlot = index;
-    return slots_[index];
+    return index;
+}
+
+OptionVoteTable::Slot& OptionVoteTable::SettleSlot(const FieldNode* node) {
+    auto found = nodeEntries.find(node);
+    if (found == nodeEntries.end()) found = nodeEntries.emplace(node, NewSlot(node)).first;
+    if (node != nullptr) node->voteSlot = found->second;
+    return slots_[found->second];
+}
+
+OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
+    Slot* named = NamedSlot(node);
+    return named != nullptr ? *named : SettleSlot(node);
+}
+
+const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
+    const auto found = nodeEntries.find(node);
+    return found == nodeEntries.end() ? nullptr : &slots_[found->second].entry;
 }
 
 void OptionVoteTable::StartHistoryItem(Slot& slot, int value) {

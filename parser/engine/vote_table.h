@@ -70,7 +70,11 @@ private:
     // entry without hashing; the map above only settles a slot that the
     // node does not name (a new node, or a node entered in another table).
     Slot& SlotOf(const FieldNode* node);
-    Slot* Find(const FieldNode* node);
+    // The slot that the node names, when it is the node's in this table.
+    Slot* NamedSlot(const FieldNode* node);
+    // The node's slot by the map, made when it has none.
+    Slot& SettleSlot(const FieldNode* node);
+    size_t NewSlot(const FieldNode* node);
     // Sets the total and records the change under the current count.
     void Write(Slot& slot, int value);
     void StartHistoryItem(Slot& slot, int value);
