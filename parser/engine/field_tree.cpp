@@ -348,8 +348,9 @@ bool HasJsonKeyOption(const FieldLocation& location) {
 }
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate) {
-    node.rawValue = candidate.rawValue;
-    node.value = candidate.value;
+    // Into the node's own buffers: a field takes candidates again and again.
+    node.rawValue.assign(candidate.rawValue.view());
+    node.value.assign(candidate.value.view());
     node.spanStart = candidate.spanStart;
     node.spanEnd = candidate.spanEnd;
     node.valueStart = candidate.valueStart;

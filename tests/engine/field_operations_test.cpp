@@ -27,6 +27,7 @@ TEST(ApplyCandidateTest, CopiesTextsSpansReliabilityAndRuleStatuses) {
     c.isReliable = false;
     c.ruleStatuses = {2, 1};
     node.hasValidation = true;
+    node.rawValue = "a longer text taken before";
     ApplyCandidate(node, c);
     EXPECT_EQ(node.rawValue, "raw");
     EXPECT_EQ(node.value, "val");
