@@ -16,7 +16,9 @@
 #include "parser/engine/vote_table.h"
 #include "parser/spec/code_template_base.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -145,6 +147,35 @@ struct ProcessingStep {
     std::string functionName;  // PST_FUNCTION only
 };
 
+// A list that its copies share until one of them is changed: a declared
+// list copied into the field tree of every run is only read there.
+template <typename T>
+class SharedList {
+public:
+    SharedList() = default;
+    SharedList(std::initializer_list<T> items) : items_(std::make_shared<std::vector<T>>(items)) {}
+
+    const T* begin() const { return items_ ? items_->data() : nullptr; }
+    const T* end() const { return items_ ? items_->data() + items_->size() : nullptr; }
+    size_t size() const { return items_ ? items_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const T& operator[](size_t index) const { return (*items_)[index]; }
+    void push_back(T item) { Own().push_back(std::move(item)); }
+
+private:
+    // The list to change: a copy of its own while it is shared.
+    std::vector<T>& Own() {
+        if (!items_) {
+            items_ = std::make_shared<std::vector<T>>();
+        } else if (items_.use_count() > 1) {
+            items_ = std::make_shared<std::vector<T>>(*items_);
+        }
+        return *items_;
+    }
+
+    std::shared_ptr<std::vector<T>> items_;
+};
+
 struct ValidationRule {
     std::string type;            // "Checksum", "Certification", "RegEx", "Length" or other
     std::string requiredFields;  // names each followed by "fieldsplit"; a "RegEx" rule's pattern
@@ -157,7 +188,7 @@ struct ValidationRule {
 
 struct FieldLocation {
     std::vector<LocationOption> options;
-    std::vector<ProcessingStep> postProcess;
+    SharedList<ProcessingStep> postProcess;
     int combinationType = kCombinePriorityOrder;
     int selectedOption = 0;  // index into options of the applied candidate's option
     bool isReliable = false;

@@ -441,8 +441,18 @@ TEST(CopyFieldTreeTest, DeepCopyWithoutPremiseReferencesOrVoteEntries) {
     top->extraInfo[3] = "gap";
     top->location.options.resize(1);
     top->location.options[0].candidates = {MakeCandidate("c", 0)};
+    ProcessingStep trim;
+    trim.type = PST_TRIM;
+    trim.args = {"1"};
+    top->location.postProcess = {trim};
 
     std::unique_ptr<FieldNode> copy = CopyFieldTree(*top);
+    // The steps are shared until one side adds to them.
+    ASSERT_EQ(copy->location.postProcess.size(), 1u);
+    EXPECT_EQ(copy->location.postProcess[0].type, PST_TRIM);
+    copy->location.postProcess.push_back(ProcessingStep());
+    EXPECT_EQ(copy->location.postProcess.size(), 2u);
+    EXPECT_EQ(top->location.postProcess.size(), 1u);
     EXPECT_EQ(copy->parent, spec.root.get());
     EXPECT_EQ(copy->fieldName, "top");
     EXPECT_EQ(copy->extraInfo, top->extraInfo);
