@@ -105,7 +105,8 @@ struct Candidate {
     Candidate(std::string rawValue_, std::string value_, int spanStart_, int spanEnd_, int valueStart_,
               int valueEnd_, int separatorLength_)
         : rawValue(std::move(rawValue_)),
-          value(std::move(value_)),
+          // Mostly the value is the raw text: share its bytes.
+          value(std::string_view(value_) == rawValue.view() ? rawValue : SharedText(std::move(value_))),
           spanStart(spanStart_),
           spanEnd(spanEnd_),
           valueStart(valueStart_),
