@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace korvanto {
 namespace sft {
@@ -93,9 +94,9 @@ std::string SearchAllAndCombine(const std::string& w, const std::vector<std::str
     const std::string joiner = args.size() > 1 ? args[1] : "";
     std::string out;
     bool first = true;
-    for (const std::string& match : RegexSearchAll(w, args[0])) {
+    for (const auto& span : RegexSearchAllSpans(w, args[0])) {
         if (!first) out += joiner;
-        out += match;
+        out.append(w, span.first, span.second - span.first);
         first = false;
     }
     return out;
@@ -247,13 +248,13 @@ int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::strin
 }
 
 int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
-    const std::string input = (spec.input != nullptr && spec.inputLength > 0)
-                                  ? std::string(reinterpret_cast<const char*>(spec.input),
-                                                static_cast<size_t>(spec.inputLength))
-                                  : std::string();
+    std::string input = (spec.input != nullptr && spec.inputLength > 0)
+                            ? std::string(reinterpret_cast<const char*>(spec.input),
+                                          static_cast<size_t>(spec.inputLength))
+                            : std::string();
     FieldNode& root = *spec.root;
     if (!plan.hasList) {
-        root.rawValue = input;
+        root.rawValue = std::move(input);
     } else {
         std::string current;
         bool started = false;
@@ -269,13 +270,11 @@ int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& 
                 started = true;
                 continue;
             }
-            if (!started) {
-                current = input;
-                started = true;
-            }
-            current = ApplyProcessingStep(spec, current, entry.step);
+            // The first step reads the code bytes in place.
+            current = ApplyProcessingStep(spec, started ? current : input, entry.step);
+            started = true;
         }
-        root.rawValue = current;
+        root.rawValue = std::move(current);
     }
     if (root.rawValue.empty()) {
         message = "fullCodeString is empty";
