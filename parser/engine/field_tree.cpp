@@ -53,7 +53,7 @@ char FoldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c
 bool SameNameFolded(std::string_view name, std::string_view wanted) {
     if (name.size() != wanted.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (FoldAsciiLetter(name[i]) != FoldAsciiLetter(wanted[i])) return false;
+        if (name[i] != wanted[i] && FoldAsciiLetter(name[i]) != FoldAsciiLetter(wanted[i])) return false;
     }
     return true;
 }
