@@ -205,7 +205,10 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
     if (step.type != PST_REPLACE && step.type != PST_REPLACE_ALL) return false;
     if (step.args.size() < 2 || step.args[0].empty()) return false;
-    return step.args[0] == step.args[1] || text.find(step.args[0]) == std::string_view::npos;
+    const std::string& search = step.args[0];
+    // A one-byte search text, the usual filler, is a byte search.
+    const size_t at = search.size() == 1 ? text.find(search[0]) : text.find(search);
+    return at == std::string_view::npos || search == step.args[1];
 }
 
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {

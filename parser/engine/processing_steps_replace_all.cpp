@@ -70,7 +70,12 @@ std::string ReplaceByteApart(const std::string& w, char search, const std::strin
         const size_t sizeAfter = size - 1 + insert.size();
         if (!budget.Take(sizeAfter, insert.size())) break;
         size = sizeAfter;
-        out += insert;
+        // Fillers mostly become one byte or none: no call for those.
+        if (insert.size() == 1) {
+            out.push_back(insert[0]);
+        } else if (!insert.empty()) {
+            out += insert;
+        }
     }
     out.append(w, next, std::string::npos);
     return out;
