@@ -1,6 +1,8 @@
 #include "parser/engine/dedicated_registry.h"
 
 #include "parser/engine/dedicated_function_kinds.h"
+#include "parser/engine/json_access.h"
+#include "parser/engine/records.h"
 
 namespace korvanto {
 namespace sft {
@@ -10,6 +12,34 @@ namespace {
 // The main library's own base name: dedicated libraries are looked for in
 // its folder first.
 constexpr char kReferenceModule[] = "KorvantoSifteron";
+
+void CollectFunctionNames(const Json::Value& value, std::vector<std::string>& names) {
+    std::string name;
+    if (ReadString(value, "FunctionName", name)) names.push_back(std::move(name));
+    for (const Json::Value* element : ElementsOf(value)) CollectFunctionNames(*element, names);
+}
+
+// What the specification of a run looked up at load about functionName;
+// null when it did not (a template filled otherwise, or a name it lacks).
+const DedicatedFunctions::Function* LookedUpAtLoad(const CCodeTemplate& spec, const std::string& functionName) {
+    const DedicatedFunctions* functions = spec.specification.dedicatedFunctions.get();
+    return functions ? functions->Find(functionName) : nullptr;
+}
+
+// Calls convert when there is one and hands a reply back through release.
+int Convert(ConversionFunction convert, FreeStringFunction release, const char* input, int inputLength,
+            std::string& output) {
+    if (!convert) return 0;
+    char* reply = nullptr;
+    int replyLength = 0;
+    int result = -1;
+    convert(input, inputLength, &reply, &replyLength, &result);
+    // A reply outside the contract (negative length, or a length without a
+    // buffer) is not copied.
+    if (replyLength > 0 && reply) output.assign(reply, static_cast<size_t>(replyLength));
+    if (reply && release) release(&reply);
+    return result;
+}
 
 }  // namespace
 
@@ -75,23 +105,45 @@ ConversionFunction FindConversionFunction(const std::string& libraryName, const 
         GetDedicatedLibraryRegistry().FindFunction(libraryName, functionName.c_str()));
 }
 
+DedicatedFunctions::DedicatedFunctions(const std::string& libraryName, const Json::Value& fields,
+                                       const Json::Value& preProcess) {
+    std::vector<std::string> names;
+    CollectFunctionNames(fields, names);
+    CollectFunctionNames(preProcess, names);
+    for (const std::string& name : names) {
+        if (functions_.count(name) != 0) continue;
+        functions_[name] = Function{FindCheckFunction(libraryName, name), FindConversionFunction(libraryName, name)};
+    }
+    release_ = reinterpret_cast<FreeStringFunction>(
+        GetDedicatedLibraryRegistry().FindFunction(libraryName, kFreeStringExport));
+}
+
+const DedicatedFunctions::Function* DedicatedFunctions::Find(const std::string& functionName) const {
+    auto found = functions_.find(functionName);
+    return found == functions_.end() ? nullptr : &found->second;
+}
+
+VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName) {
+    const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
+    return known ? known->check : FindCheckFunction(spec.dedicatedLibrary, functionName);
+}
+
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
                            const std::string& functionName, std::string& output) {
-    char* reply = nullptr;
-    int replyLength = 0;
-    int result = -1;
     const ConversionFunction convert = FindConversionFunction(libraryName, functionName);
     if (!convert) return 0;
-    convert(input, inputLength, &reply, &replyLength, &result);
-    // A reply outside the contract (negative length, or a length without a
-    // buffer) is not copied.
-    if (replyLength > 0 && reply) output.assign(reply, static_cast<size_t>(replyLength));
-    if (reply) {
-        auto release = reinterpret_cast<FreeStringFunction>(
-            GetDedicatedLibraryRegistry().FindFunction(libraryName, kFreeStringExport));
-        if (release) release(&reply);
-    }
-    return result;
+    return Convert(convert,
+                   reinterpret_cast<FreeStringFunction>(
+                       GetDedicatedLibraryRegistry().FindFunction(libraryName, kFreeStringExport)),
+                   input, inputLength, output);
+}
+
+int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
+                           const std::string& functionName, std::string& output) {
+    const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
+    if (!known) return CallConversionFunction(spec.dedicatedLibrary, input, inputLength, functionName, output);
+    return Convert(known->conversion, spec.specification.dedicatedFunctions->Release(), input, inputLength,
+                   output);
 }
 
 }  // namespace sft

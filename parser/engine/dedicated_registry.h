@@ -1,13 +1,17 @@
 // The process-wide registry of dedicated libraries: loaded once per name,
-// counted per loaded code specification, functions looked up by name on
-// every call.
+// counted per loaded code specification. A loaded specification looks its
+// functions up once (DedicatedFunctions); anything else looks them up by
+// name on every call.
 #pragma once
 
 #include "common/module_loader.h"
 
+#include <json/value.h>
+
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -47,16 +51,48 @@ private:
 
 DedicatedLibraryRegistry& GetDedicatedLibraryRegistry();
 
+class CCodeTemplate;
+
+// The addresses of the functions that one loaded code specification names,
+// looked up with their kinds when it loads. Its template holds a reference on
+// the library, so they stay valid for its life, and runs on any number of
+// threads read them without the registry's lock or the loader's.
+class DedicatedFunctions {
+public:
+    struct Function {
+        VerificationFunction check = nullptr;     // null when missing or not callable as a check
+        ConversionFunction conversion = nullptr;  // null when missing or not callable as a conversion
+    };
+
+    // Every "FunctionName" text at any depth of the declarations and the
+    // pre-processing object, looked up in the registered library.
+    DedicatedFunctions(const std::string& libraryName, const Json::Value& fields, const Json::Value& preProcess);
+
+    // Null when the specification does not name the function.
+    const Function* Find(const std::string& functionName) const;
+    FreeStringFunction Release() const { return release_; }
+
+private:
+    std::map<std::string, Function> functions_;
+    FreeStringFunction release_ = nullptr;
+};
+
 // The export as a check or as a conversion; null as well when the function is
 // known to be of another kind, so that it is never called through the wrong
 // shape.
 VerificationFunction FindCheckFunction(const std::string& libraryName, const std::string& functionName);
 ConversionFunction FindConversionFunction(const std::string& libraryName, const std::string& functionName);
 
+// The same for a run: through the functions its specification looked up at
+// load, or by name when the specification did not name the function.
+VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName);
+
 // Calls a conversion export; returns its result, or 0 when there was nothing
 // to call. output receives a copy of a non-empty reply and keeps its content
 // otherwise.
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
+                           const std::string& functionName, std::string& output);
+int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
                            const std::string& functionName, std::string& output);
 
 }  // namespace sft

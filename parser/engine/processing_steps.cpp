@@ -105,7 +105,7 @@ std::string SearchAllAndCombine(const std::string& w, const std::vector<std::str
 std::string CallFunction(const CCodeTemplate& spec, const std::string& w, const std::string& functionName) {
     if (w.size() > static_cast<size_t>(INT_MAX)) return w;
     std::string out = w;
-    CallConversionFunction(spec.dedicatedLibrary, w.data(), static_cast<int>(w.size()), functionName, out);
+    CallConversionFunction(spec, w.data(), static_cast<int>(w.size()), functionName, out);
     return out;
 }
 
@@ -264,8 +264,8 @@ int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& 
         for (const PreProcessPlan::Entry& entry : plan.entries) {
             if (entry.isConversion) {
                 // A conversion always reads the code bytes as they came in.
-                const int result = CallConversionFunction(spec.dedicatedLibrary, input.data(),
-                                                          static_cast<int>(input.size()), entry.functionName, current);
+                const int result = CallConversionFunction(spec, input.data(), static_cast<int>(input.size()),
+                                                          entry.functionName, current);
                 if (result != 0) {
                     message = "Decrypt failed";
                     return kPreProcessFailed;

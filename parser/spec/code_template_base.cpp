@@ -95,6 +95,10 @@ int LoadSpecification(CCodeTemplateBase& tpl, const std::string& text, std::stri
     if (code != 0) return code;
     tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields);
     tpl.preparedPreProcess = std::make_unique<const PreProcessPlan>(tpl.preProcess);
+    if (tpl.holdsLibrary) {
+        tpl.dedicatedFunctions =
+            std::make_unique<const DedicatedFunctions>(tpl.dedicatedLibrary, tpl.fields, tpl.preProcess);
+    }
     return 0;
 }
 

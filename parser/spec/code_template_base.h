@@ -15,6 +15,7 @@
 namespace korvanto {
 namespace sft {
 
+class DedicatedFunctions;
 struct PreparedDeclarations;
 struct PreProcessPlan;
 
@@ -45,6 +46,9 @@ public:
     // otherwise has neither, and each run then reads the JSON itself).
     std::unique_ptr<const PreparedDeclarations> preparedDeclarations;
     std::unique_ptr<const PreProcessPlan> preparedPreProcess;
+    // The functions of the held dedicated library that the specification
+    // names, looked up when it loads; null without a library.
+    std::unique_ptr<const DedicatedFunctions> dedicatedFunctions;
 };
 
 // Reads the specification JSON text into the template; 0, or an error code

@@ -6,6 +6,7 @@
 
 #include "parser/engine/processing_steps.h"
 #include "parser/engine/validation.h"
+#include "parser/spec/code_template_base.h"
 #include "tests/engine/probe_library.h"
 #include "tests/engine/tree_builder.h"
 #include "tests/support/json_text.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace korvanto {
 namespace sft {
@@ -74,11 +76,15 @@ TEST(DedicatedFunctionKindsTest, KindsByLibraryAndName) {
 }
 
 // Both our dedicated library and the suite's own (a third party's, which also
-// exports "SFTV_freeString") are registered.
-struct WrongKindTest : ::testing::Test {
+// exports "SFTV_freeString") are registered. Each case runs on a template that
+// looks the function up by name at the call, and on a run of a loaded
+// specification that names it and so looked it up when it loaded.
+struct WrongKindTest : ::testing::TestWithParam<bool> {
     HeldLibrary ours{kOurDedicatedLibrary};
     HeldLibrary theirs{kTestLibrary};
     CCodeTemplate spec;
+    std::unique_ptr<CCodeTemplateBase> loaded;
+    std::unique_ptr<CCodeTemplate> run;
     std::string input;
 
     void SetUp() override {
@@ -87,35 +93,57 @@ struct WrongKindTest : ::testing::Test {
         AddField(*spec.root, "check", "6");
     }
 
+    CCodeTemplate& Template(const char* library, const char* function) {
+        if (!GetParam()) {
+            spec.dedicatedLibrary = library;
+            return spec;
+        }
+        loaded = std::make_unique<CCodeTemplateBase>();
+        std::string message;
+        const std::string text = std::string(R"({"CodeType": "T", "DedicatedLibrary": ")") + library +
+                                 R"(", "Fields": [{"FieldName": "f", "Validation": [{"FunctionName": ")" +
+                                 function + R"("}]}]})";
+        EXPECT_EQ(LoadSpecification(*loaded, text, message), 0) << message;
+        EXPECT_NE(loaded->dedicatedFunctions, nullptr);
+        run = std::make_unique<CCodeTemplate>(*loaded);
+        AddField(*run->root, "check", "6");
+        return *run;
+    }
+
     int Check(const char* library, const char* function, const std::string& text) {
-        spec.dedicatedLibrary = library;
+        CCodeTemplate& target = Template(library, function);
         ValidationRule rule;
         ParseValidationRule(rule, ParseJson(std::string(R"({"Type": "Checksum", "RequiredFields": ["check"],
                                                             "FunctionName": ")") + function + "\"}"));
-        return RunValidationRule(spec, Candidate(text, text, 0, 0, 0, 0, 0), rule);
+        return RunValidationRule(target, Candidate(text, text, 0, 0, 0, 0, 0), rule);
     }
 
     std::string Step(const char* library, const char* function, const std::string& text) {
-        spec.dedicatedLibrary = library;
+        CCodeTemplate& target = Template(library, function);
         ProcessingStep step;
         step.type = PST_FUNCTION;
         step.functionName = function;
-        return ApplyProcessingStep(spec, text, step);
+        return ApplyProcessingStep(target, text, step);
     }
 
     std::string PreProcess(const char* library, const char* function, const std::string& text) {
-        spec.dedicatedLibrary = library;
+        CCodeTemplate& target = Template(library, function);
         input = text;
-        spec.input = reinterpret_cast<const unsigned char*>(input.data());
-        spec.inputLength = static_cast<int>(input.size());
+        target.input = reinterpret_cast<const unsigned char*>(input.data());
+        target.inputLength = static_cast<int>(input.size());
         std::string message;
         const Json::Value list = ParseJson(std::string(R"({"PreProcess": [{"FunctionName": ")") + function +
                                            R"("}, {"Trim": true}]})");
-        return RunPreProcess(spec, list, message) == 0 ? spec.root->rawValue : message;
+        return RunPreProcess(target, list, message) == 0 ? target.root->rawValue : message;
     }
 };
 
-TEST_F(WrongKindTest, ChecksOfAnotherKindFail) {
+INSTANTIATE_TEST_SUITE_P(LookedUp, WrongKindTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AtLoad" : "AtEachCall";
+                         });
+
+TEST_P(WrongKindTest, ChecksOfAnotherKindFail) {
     struct Case {
         const char* library;
         const char* function;
@@ -132,7 +160,7 @@ TEST_F(WrongKindTest, ChecksOfAnotherKindFail) {
     for (const Case& c : cases) EXPECT_EQ(Check(c.library, c.function, "L898902C3"), c.status) << c.function;
 }
 
-TEST_F(WrongKindTest, StepsOfAnotherKindLeaveTheText) {
+TEST_P(WrongKindTest, StepsOfAnotherKindLeaveTheText) {
     struct Case {
         const char* library;
         const char* function;
@@ -155,7 +183,7 @@ TEST_F(WrongKindTest, StepsOfAnotherKindLeaveTheText) {
 // A pre-processing entry of another kind counts as a success without output,
 // as a missing function does (not as a failed decryption), so nothing is left
 // for the steps after it.
-TEST_F(WrongKindTest, PreProcessingEntriesOfAnotherKindGiveNoOutput) {
+TEST_P(WrongKindTest, PreProcessingEntriesOfAnotherKindGiveNoOutput) {
     for (const char* function : {"SFTV_MRZ_verification", "SFTV_freeString", "KV_GetLibVersion"}) {
         EXPECT_EQ(PreProcess(kOurDedicatedLibrary, function, " x "), "fullCodeString is empty") << function;
     }

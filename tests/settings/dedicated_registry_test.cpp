@@ -1,5 +1,7 @@
 #include "common/arch_suffix.h"
 #include "parser/engine/dedicated_registry.h"
+#include "parser/engine/records.h"
+#include "parser/spec/code_template_base.h"
 #include "resource_fixture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"EmptyReplyKeepsOutput", "SFTT_emptyReply", 0, "previous"},
                       ConversionCase{"MissingExport", "SFTT_noSuchExport", 0, "previous"}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.label; });
+
+// A loaded specification looks up every function it names, wherever the
+// name stands; a run finds those there and any other by name.
+TEST_F(RegistryTest, ALoadedSpecificationLooksUpTheFunctionsItNames) {
+    CCodeTemplateBase loaded;
+    std::string message;
+    ASSERT_EQ(LoadSpecification(loaded, R"({"CodeType": "T", "DedicatedLibrary": "SftTestDedicated",
+        "Fields": [{"FieldName": "a", "Validation": [{"Type": "Checksum", "FunctionName": "SFTT_equals"}],
+                    "Fields": [{"FieldName": "b", "PostProcess": [{"FunctionName": "SFTT_toUpper"}]}]}],
+        "PreProcess": [{"Trim": true}, {"FunctionName": "SFTT_noSuchExport"}]})",
+                                message),
+              0)
+        << message;
+    ASSERT_NE(loaded.dedicatedFunctions, nullptr);
+    const DedicatedFunctions& functions = *loaded.dedicatedFunctions;
+    EXPECT_EQ(reinterpret_cast<void*>(functions.Release()), registry.FindFunction(kTestLibrary, "SFTV_freeString"));
+
+    const DedicatedFunctions::Function* equals = functions.Find("SFTT_equals");
+    ASSERT_NE(equals, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(equals->check), registry.FindFunction(kTestLibrary, "SFTT_equals"));
+    const DedicatedFunctions::Function* toUpper = functions.Find("SFTT_toUpper");
+    ASSERT_NE(toUpper, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(toUpper->conversion), registry.FindFunction(kTestLibrary, "SFTT_toUpper"));
+    const DedicatedFunctions::Function* missing = functions.Find("SFTT_noSuchExport");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->check, nullptr);
+    EXPECT_EQ(missing->conversion, nullptr);
+    EXPECT_EQ(functions.Find("SFTT_failWithText"), nullptr);
+
+    CCodeTemplate run(loaded);
+    std::string output = "previous";
+    EXPECT_EQ(CallConversionFunction(run, "ab", 2, "SFTT_toUpper", output), 0);
+    EXPECT_EQ(output, "AB");
+    EXPECT_EQ(CallConversionFunction(run, "ab", 2, "SFTT_failWithText", output), -3);
+    EXPECT_EQ(output, "failed:ab");
+    EXPECT_EQ(LiveStrings(), 0);
+}
+
+TEST(DedicatedRegistry, ASpecificationWithoutLibraryLooksUpNothing) {
+    CCodeTemplateBase loaded;
+    std::string message;
+    ASSERT_EQ(LoadSpecification(loaded, R"({"CodeType": "T", "Fields": [{"FieldName": "a",
+        "Validation": [{"Type": "Checksum", "FunctionName": "SFTT_equals"}]}]})",
+                                message),
+              0)
+        << message;
+    EXPECT_EQ(loaded.dedicatedFunctions, nullptr);
+    EXPECT_EQ(FindCheckFunction(CCodeTemplate(loaded), "SFTT_equals"), nullptr);
+}
 
 TEST(DedicatedRegistry, ConversionOfAnUnregisteredLibraryCallsNothing) {
     std::string output = "previous";
