@@ -50,7 +50,7 @@ private:
 char FoldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Compared in place, without folded copies: lookups run many times a parse.
-bool SameNameFolded(std::string_view name, std::string_view wanted) {
+inline bool SameNameFolded(std::string_view name, std::string_view wanted) {
     if (name.size() != wanted.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         if (name[i] != wanted[i] && FoldAsciiLetter(name[i]) != FoldAsciiLetter(wanted[i])) return false;
