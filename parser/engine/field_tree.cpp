@@ -137,7 +137,28 @@ void ReevaluateDependent(FieldNode& dependent, const FieldNode* root, ClearingSe
     if (total < kKeepThreshold && !clearing.Contains(&dependent)) ClearFieldCascade(dependent, clearing);
 }
 
+bool DefersGapUpdates(const FieldNode& node) { return node.owner != nullptr && node.owner->defersGapUpdates; }
+
+// Records the gaps that wait, from the state that the last clear below node
+// left: node's own value is about to change, or the deferral ends.
+void RecordPendingGaps(FieldNode& node) {
+    if (!node.extraInfoPending) return;
+    node.extraInfoPending = false;
+    UpdateExtraInfo(node);
+}
+
+void UpdateOrDeferGaps(FieldNode& node) {
+    if (!DefersGapUpdates(node)) {
+        UpdateExtraInfo(node);
+        return;
+    }
+    if (node.extraInfoPending) return;
+    node.extraInfoPending = true;
+    node.owner->pendingGapUpdates.push_back(&node);
+}
+
 void ClearFieldCascade(FieldNode& field, ClearingSet& clearing) {
+    RecordPendingGaps(field);
     clearing.Insert(&field);
     field.spanStart = field.spanEnd = field.valueStart = field.valueEnd = 0;
     field.isLocated = true;
@@ -153,7 +174,7 @@ void ClearFieldCascade(FieldNode& field, ClearingSet& clearing) {
     for (FieldNode* dependent : dependents) {
         if (!dependent->premise.empty()) ReevaluateDependent(*dependent, root, clearing);
     }
-    if (field.parent != nullptr) UpdateExtraInfo(*field.parent);
+    if (field.parent != nullptr) UpdateOrDeferGaps(*field.parent);
 }
 
 bool SpanLess(const FieldNode* a, const FieldNode* b) {
@@ -396,6 +417,20 @@ void ClearField(FieldNode& node) {
 void ClearSubtree(FieldNode& node) {
     ClearField(node);
     for (auto& child : node.children) ClearSubtree(*child);
+}
+
+DeferredGapUpdates::DeferredGapUpdates(CCodeTemplate& spec_) : spec(spec_) { spec.defersGapUpdates = true; }
+
+void DeferredGapUpdates::Finish() {
+    spec.defersGapUpdates = false;
+    for (FieldNode* node : spec.pendingGapUpdates) RecordPendingGaps(*node);
+    spec.pendingGapUpdates.clear();
+}
+
+DeferredGapUpdates::~DeferredGapUpdates() {
+    spec.defersGapUpdates = false;
+    for (FieldNode* node : spec.pendingGapUpdates) node->extraInfoPending = false;
+    spec.pendingGapUpdates.clear();
 }
 
 void UpdateExtraInfo(FieldNode& node) {

@@ -41,6 +41,25 @@ void ResetChildren(FieldNode& field);
 // clearing those that fall below 40 in turn.
 void ClearField(FieldNode& node);
 void ClearSubtree(FieldNode& node);
+// Until Finish, a cleared field's parent records its uncovered stretches
+// once (before its own value changes, or at Finish) instead of after every
+// clear: a run clears many fields of one parent in a row, and each record
+// walks all the parent's children. Every field's stretches come out as
+// without it. Meanwhile nothing may read extraInfo or destroy spec's nodes.
+class DeferredGapUpdates {
+public:
+    explicit DeferredGapUpdates(CCodeTemplate& spec);
+    // Records the stretches that wait and ends the deferral.
+    void Finish();
+    // Ends the deferral; without Finish (an error left the run) nothing is
+    // recorded.
+    ~DeferredGapUpdates();
+    DeferredGapUpdates(const DeferredGapUpdates&) = delete;
+    DeferredGapUpdates& operator=(const DeferredGapUpdates&) = delete;
+
+private:
+    CCodeTemplate& spec;
+};
 // Records in extraInfo the stretches of the value that no child covers.
 void UpdateExtraInfo(FieldNode& node);
 // The field has options but was located to nothing.

@@ -257,6 +257,7 @@ public:
     bool isOptional = false;
     bool fitsPatternUnit = false;
     bool hasVoteEntry = false;
+    bool extraInfoPending = false;  // see DeferredGapUpdates
     // Where the vote table that entered this node last keeps its entry; the
     // table checks it before use.
     mutable size_t voteSlot = 0;
@@ -313,6 +314,9 @@ public:
     SeparatorIndex separators;
     StepResults stepResults;
     std::unique_ptr<LocationMemo> locations;  // locator_memo.h; made at the first location
+    // Set by DeferredGapUpdates (field_tree.h): the nodes whose gaps wait.
+    bool defersGapUpdates = false;
+    std::vector<FieldNode*> pendingGapUpdates;
 
 private:
     void BuildRoot();

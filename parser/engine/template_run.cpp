@@ -329,7 +329,9 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
     AnalyseUnits(*this);
 
     SearchCandidates(*this, *root);
+    DeferredGapUpdates clearing(*this);
     for (const auto& child : root->children) ClearWeakFields(*this, *child);
+    clearing.Finish();
     ValidateField(*this, *root, false);
     ResolveConflicts(*this, *root);
     RemoveGroupingChildren(*this, *root);

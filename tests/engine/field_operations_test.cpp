@@ -285,6 +285,58 @@ TEST_F(ClearFieldTest, ClearSubtreeClearsEveryDescendant) {
     EXPECT_FALSE(spec.root->noValue);
 }
 
+// Clearing fields in a row with the parents' gaps deferred leaves every
+// field's gaps as recording them after each clear does, also where a parent
+// is cleared itself before or after its children, or by their cascade.
+TEST(DeferredGapUpdatesTest, GapsComeOutAsWhenRecordedAfterEveryClear) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> clears;
+        // (field, premise naming another field): cleared by that field's cascade.
+        std::vector<std::pair<const char*, const char*>> premises;
+    };
+    const Case cases[] = {
+        {"siblings", {"A", "B"}, {}},
+        {"parent after its child", {"A", "P"}, {}},
+        {"parent before its child", {"P", "A"}, {}},
+        {"parent by its child's cascade", {"A", "B"}, {{"P", "A=AA"}}},
+        {"another parent's child by a cascade", {"A"}, {{"C", "A=AA"}}},
+        {"a parent twice over", {"A", "P", "B", "Q"}, {{"C", "B=BB"}}},
+    };
+    auto run = [](const Case& c, bool deferred) {
+        CCodeTemplate spec;
+        FieldNode* p = AddField(*spec.root, "P", "xxAAyyBBzz");
+        FieldNode* q = AddField(*spec.root, "Q", "qqCCqq");
+        p->spanStart = 0;
+        p->spanEnd = 10;
+        q->spanStart = 10;
+        q->spanEnd = 16;
+        const std::pair<FieldNode*, std::pair<const char*, int>> children[] = {
+            {p, {"A", 2}}, {p, {"B", 6}}, {q, {"C", 2}}};
+        for (const auto& child : children) {
+            FieldNode* node = AddField(*child.first, child.second.first, std::string(2, child.second.first[0]));
+            node->spanStart = node->valueStart = child.second.second;
+            node->spanEnd = node->valueEnd = child.second.second + 2;
+        }
+        for (FieldNode* node : {p, q, p->children[0].get(), p->children[1].get(), q->children[0].get()})
+            spec.votes.SetTotal(node, 80);
+        for (const auto& premise : c.premises) {
+            FieldNode* dependent = FindField(premise.first, spec.root.get());
+            dependent->premise = premise.second;
+            AddPremiseReference(*dependent, *FindField(std::string(premise.second).substr(0, 1), spec.root.get()));
+            spec.votes.SetTotal(dependent, 50);
+        }
+        DeferredGapUpdates deferral(spec);
+        if (!deferred) deferral.Finish();
+        for (const char* name : c.clears) ClearField(*FindField(name, spec.root.get()));
+        deferral.Finish();
+        std::vector<std::map<int, std::string>> gaps;
+        for (FieldNode* node : {spec.root.get(), p, q}) gaps.push_back(node->extraInfo);
+        return gaps;
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c, true), run(c, false)) << c.name;
+}
+
 struct UpdateExtraInfoTest : ::testing::Test {
     CCodeTemplate spec;
     FieldNode* field = nullptr;
