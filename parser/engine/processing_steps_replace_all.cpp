@@ -55,27 +55,31 @@ bool ReplacementsStayApart(const std::string& search, const std::string& replace
     return true;
 }
 
-// ReplaceApart for a one-byte search text, the usual filler: a byte at a
-// time, without a search call per occurrence.
+// ReplaceApart for a one-byte search text, the usual filler: a byte search
+// to the next occurrence, none within a run of them.
 std::string ReplaceByteApart(const std::string& w, char search, const std::string& insert, StepBudget& budget) {
     std::string out;
     out.reserve(w.size());
     size_t size = w.size();
     size_t next = 0;
-    for (; next < w.size(); ++next) {
-        if (w[next] != search) {
-            out.push_back(w[next]);
-            continue;
+    while (next < w.size()) {
+        size_t at = next;
+        if (w[at] != search) {
+            const void* hit = std::memchr(w.data() + next, search, w.size() - next);
+            if (hit == nullptr) break;
+            at = static_cast<size_t>(static_cast<const char*>(hit) - w.data());
         }
         const size_t sizeAfter = size - 1 + insert.size();
         if (!budget.Take(sizeAfter, insert.size())) break;
         size = sizeAfter;
-        // Fillers mostly become one byte or none: no call for those.
+        if (at > next) out.append(w, next, at - next);
+        // Fillers mostly become one byte or none.
         if (insert.size() == 1) {
             out.push_back(insert[0]);
         } else if (!insert.empty()) {
             out += insert;
         }
+        next = at + 1;
     }
     out.append(w, next, std::string::npos);
     return out;
