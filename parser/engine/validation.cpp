@@ -130,7 +130,12 @@ int RunValidationRule(const CCodeTemplate& spec, const Candidate& input, const V
 void CandidateFromField(Candidate& out, const FieldNode& field) {
     out = Candidate();
     out.rawValue = field.rawValue;
-    out.value = field.value;
+    // Mostly the value is the raw text: share its bytes.
+    if (field.value == field.rawValue) {
+        out.value = out.rawValue;
+    } else {
+        out.value = field.value;
+    }
     out.spanStart = field.spanStart;
     out.spanEnd = field.spanEnd;
     out.valueStart = field.valueStart;
