@@ -1,6 +1,7 @@
 // The private state of one parser instance.
 #pragma once
 
+#include "parser/engine/text_utils.h"
 #include "parser/settings/setting.h"
 
 #include <string>
@@ -23,6 +24,7 @@ public:
 
     std::string certificate;              // the copy made by SetCertificate
     std::vector<CSetting*> taskSettings;  // owned, in merge order
+    PatternReuse patternReuse;            // kept from one parse to the next
 };
 
 }  // namespace sft

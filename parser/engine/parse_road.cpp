@@ -170,7 +170,8 @@ CParsedResultInner* SelectBestResult(std::vector<CParsedResultInner*>& candidate
 int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParsedResultInner** out,
              const char* taskName, bool inner) {
     *out = nullptr;
-    PatternWorkBudget patternWork;  // one budget for every template of the parse
+    // One budget for every template of the parse.
+    PatternWorkBudget patternWork(kPatternStepsPerParse, &state.patternReuse);
     int code = 0;
     CSetting* setting = ChooseTaskSetting(state, taskName, code);
     if (!setting) return code;

@@ -124,14 +124,40 @@ private:
     std::unordered_map<std::string, CompiledPattern> cache_;
 };
 
-PatternCache& FullMatchPatterns() {
-    static PatternCache cache(false);
-    return cache;
+PatternCache& SharedPatterns(bool searched) {
+    static PatternCache fullMatch(false);
+    static PatternCache searches(true);
+    return searched ? searches : fullMatch;
 }
 
-PatternCache& SearchPatterns() {
-    static PatternCache cache(true);
-    return cache;
+// A parser instance's own view of a shared cache, bounded like it: parses
+// on several threads would otherwise meet at the cache's lock, and at the
+// reference count of every pattern they use. A pattern it hands out is the
+// shared compiled code under a count of the view's own.
+class PatternView {
+public:
+    CompiledPattern Get(PatternCache& shared, const std::string& pattern) {
+        auto found = local_.find(pattern);
+        if (found != local_.end()) return found->second;
+        const CompiledPattern compiled = shared.Get(pattern);
+        if (local_.size() >= kCacheCapacity) local_.clear();
+        const CompiledPattern own =
+            compiled ? CompiledPattern(std::make_shared<const CompiledPattern>(compiled), compiled.get()) : nullptr;
+        local_.emplace(pattern, own);
+        return own;
+    }
+
+private:
+    std::unordered_map<std::string, CompiledPattern> local_;
+};
+
+// The view of the instance whose parse runs on this thread; null outside a
+// parse (below).
+PatternView* InstanceView(bool searched);
+
+CompiledPattern CompiledFor(const std::string& pattern, bool searched) {
+    PatternView* view = InstanceView(searched);
+    return view ? view->Get(SharedPatterns(searched), pattern) : SharedPatterns(searched).Get(pattern);
 }
 
 thread_local PatternWorkBudget* currentBudget = nullptr;
@@ -292,15 +318,42 @@ struct MatchResult {
 
 }  // namespace
 
+// What an instance keeps between its parses.
+struct PatternReuse::Kept {
+    PatternView fullMatch;
+    PatternView searched;
+    MatchData matchData;
+};
+
+PatternReuse::PatternReuse() : kept_(new Kept) {}
+PatternReuse::~PatternReuse() = default;
+
 // What a budget keeps for the matches made under it: what they found, keyed
 // by kind, compiled pattern and text, with the steps each cost (an entry
 // holds its compiled pattern, so the address in its key stays that
 // pattern's), and a match data to reuse.
 class PatternWork {
 public:
+    // Made at the first match, with the match data of the budget's
+    // instance when it keeps one.
     static PatternWork& Of(PatternWorkBudget& budget) {
-        if (!budget.work_) budget.work_.reset(new PatternWork);
+        if (!budget.work_) {
+            budget.work_.reset(new PatternWork);
+            if (budget.reuse_) budget.work_->matchData = std::move(budget.reuse_->kept_->matchData);
+        }
         return *budget.work_;
+    }
+
+    static PatternView* ViewOf(PatternWorkBudget& budget, bool searched) {
+        if (!budget.reuse_) return nullptr;
+        PatternReuse::Kept& kept = *budget.reuse_->kept_;
+        return searched ? &kept.searched : &kept.fullMatch;
+    }
+
+    // The budget's match data goes back to its instance when that has none.
+    static void Return(PatternWorkBudget& budget) {
+        if (budget.reuse_ && budget.work_ && !budget.reuse_->kept_->matchData)
+            budget.reuse_->kept_->matchData = std::move(budget.work_->matchData);
     }
 
     // The recorded result, charged to the budget; null when there is none or
@@ -373,6 +426,11 @@ namespace {
 PatternWork& WorkOf(PatternWorkBudget& budget) { return PatternWork::Of(budget); }
 MatchData& BudgetMatchData(PatternWork& work) { return work.matchData; }
 
+PatternView* InstanceView(bool searched) {
+    PatternWorkBudget* budget = currentBudget;
+    return budget ? PatternWork::ViewOf(*budget, searched) : nullptr;
+}
+
 // What run() finds, or what the same match found before under the current
 // budget, charged the steps it cost then.
 template <typename Run>
@@ -410,7 +468,7 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
 }
 
 bool RegexFullMatch(std::string_view text, const std::string& pattern) {
-    const CompiledPattern code = FullMatchPatterns().Get(pattern);
+    const CompiledPattern code = CompiledFor(pattern, false);
     if (!code) return false;
     return Remembered(MatchKind::kFull, code, text, [&] {
                MatchResult result;
@@ -420,7 +478,7 @@ bool RegexFullMatch(std::string_view text, const std::string& pattern) {
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = SearchPatterns().Get(pattern);
+    const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return {};
     return Remembered(MatchKind::kAll, code, text, [&] {
                MatchResult result;
@@ -430,7 +488,7 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = SearchPatterns().Get(pattern);
+    const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return "";
     const MatchResult found = Remembered(MatchKind::kFirst, code, text, [&] {
         MatchResult result;
@@ -470,12 +528,17 @@ int ReadWholeFile(const std::string& path, std::string& out) {
     return 0;
 }
 
-PatternWorkBudget::PatternWorkBudget(long long steps) : limit_(steps), outer_(currentBudget) {
-    if (outer_) limit_ = std::min(limit_, outer_->limit_ - outer_->spent_);
+PatternWorkBudget::PatternWorkBudget(long long steps, PatternReuse* reuse)
+    : limit_(steps), outer_(currentBudget), reuse_(reuse) {
+    if (outer_) {
+        limit_ = std::min(limit_, outer_->limit_ - outer_->spent_);
+        if (!reuse_) reuse_ = outer_->reuse_;
+    }
     currentBudget = this;
 }
 
 PatternWorkBudget::~PatternWorkBudget() {
+    PatternWork::Return(*this);
     currentBudget = outer_;
     if (outer_) outer_->spent_ += spent_;
 }

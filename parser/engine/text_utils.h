@@ -68,6 +68,23 @@ constexpr long long kPatternStepsPerParse = 5000000;
 
 class PatternWork;
 
+// What one parser instance keeps for the pattern matching of its parses: its
+// own view of the compiled patterns and a match data, so that instances
+// parsing on several threads do not meet at what the process shares. Used
+// by one thread at a time, as its instance is.
+class PatternReuse {
+public:
+    PatternReuse();
+    ~PatternReuse();
+    PatternReuse(const PatternReuse&) = delete;
+    PatternReuse& operator=(const PatternReuse&) = delete;
+
+private:
+    friend class PatternWork;
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
+
 // Bounds the pattern matching of this thread while it lives (create it on
 // the stack of the thread that parses). Once its steps are spent, every
 // further match counts as no match, like a match that hits the engine's
@@ -81,7 +98,9 @@ class PatternWork;
 // it always would have. It also keeps one match data for its matches.
 class PatternWorkBudget {
 public:
-    explicit PatternWorkBudget(long long steps = kPatternStepsPerParse);
+    // reuse: what the parsing instance keeps between its parses; a budget
+    // opened inside another uses the outer one's.
+    explicit PatternWorkBudget(long long steps = kPatternStepsPerParse, PatternReuse* reuse = nullptr);
     ~PatternWorkBudget();
     PatternWorkBudget(const PatternWorkBudget&) = delete;
     PatternWorkBudget& operator=(const PatternWorkBudget&) = delete;
@@ -97,6 +116,7 @@ private:
     long long limit_;
     long long spent_ = 0;
     PatternWorkBudget* outer_;
+    PatternReuse* reuse_;                // null, or the instance's
     std::unique_ptr<PatternWork> work_;  // made at the first match
 };
 

@@ -186,6 +186,27 @@ TEST(PatternWorkBudget, MatchMemoryCostsTheSameWhateverMatchedBefore) {
     EXPECT_EQ(budget.Spent(), total);
 }
 
+// An instance keeps its patterns and match data from one parse to the next:
+// its parses find and cost what a parse without anything kept does, also
+// after a match whose memory grew.
+TEST(PatternWorkBudget, AnInstancesParsesCostWhatAFreshParseCosts) {
+    const std::string deep(20000, 'a');
+    auto parse = [&deep](PatternReuse* reuse, bool& matched) {
+        PatternWorkBudget budget(kPatternStepsPerParse, reuse);
+        matched = RegexFullMatch("aab", "(a)*b") && !RegexFullMatch(deep, "(a)*b") &&
+                  RegexSearchAll("a1b22", "\\d+") == std::vector<std::string>{"1", "22"};
+        return budget.Spent();
+    };
+    bool matched = false;
+    const long long fresh = parse(nullptr, matched);
+    ASSERT_TRUE(matched);
+    PatternReuse reuse;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(parse(&reuse, matched), fresh) << round;
+        EXPECT_TRUE(matched) << round;
+    }
+}
+
 // A budget opened inside another gets at most what that one has left and
 // charges it what it spent.
 TEST(PatternWorkBudget, NestedBudgetsShareTheOuterOne) {
