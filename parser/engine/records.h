@@ -258,8 +258,9 @@ public:
     bool fitsPatternUnit = false;
     bool hasVoteEntry = false;
     bool extraInfoPending = false;  // see DeferredGapUpdates
-    // Where the vote table that entered this node last keeps its entry; the
-    // table checks it before use.
+    // The vote table that this node claimed and its slot there; only that
+    // table reads and writes them.
+    mutable const OptionVoteTable* voteTable = nullptr;
     mutable size_t voteSlot = 0;
     CCodeTemplate* owner = nullptr;
 

@@ -15,45 +15,58 @@ int VoteEntry::SavedTotal(int number) const {
     return after == history.begin() ? 0 : std::prev(after)->second;
 }
 
-OptionVoteTable::Slot* OptionVoteTable::NamedSlot(const FieldNode* node) {
-    if (node == nullptr || node->voteSlot >= slots_.size()) return nullptr;
-    Slot& slot = slots_[node->voteSlot];
-    return slot.used && slot.node == node ? &slot : nullptr;
+bool OptionVoteTable::Claims(const FieldNode* node) const {
+    // A free slot names no node.
+    return node != nullptr && node->voteTable == this && node->voteSlot < slotsMade_ &&
+           At(node->voteSlot).node == node;
 }
 
-size_t OptionVoteTable::NewSlot(const FieldNode* node) {
-    size_t index = slots_.size();
+const OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) const {
+    if (Claims(node)) return &At(node->voteSlot);
+    if (others_.empty()) return nullptr;
+    const auto found = others_.find(node);
+    return found == others_.end() ? nullptr : &At(found->second);
+}
+
+const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
+    const Slot* slot = Find(node);
+    return slot != nullptr ? &slot->entry : nullptr;
+}
+
+OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
+    size_t index = slotsMade_;
     if (freeSlots_.empty()) {
-        slots_.emplace_back();
+        if ((index & (kChunkSize - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+        ++slotsMade_;
     } else {
         index = freeSlots_.back();
         freeSlots_.pop_back();
     }
-    slots_[index].node = node;
-    slots_[index].used = true;
-    return index;
-}
-
-OptionVoteTable::Slot& OptionVoteTable::SettleSlot(const FieldNode* node) {
-    auto found = nodeEntries.find(node);
-    if (found == nodeEntries.end()) found = nodeEntries.emplace(node, NewSlot(node)).first;
-    if (node != nullptr) node->voteSlot = found->second;
-    return slots_[found->second];
+    Slot& slot = At(index);
+    slot.node = node;
+    slot.used = true;
+    slot.index = index;
+    ++entryCount_;
+    return slot;
 }
 
 OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
-    Slot* named = NamedSlot(node);
-    return named != nullptr ? *named : SettleSlot(node);
-}
-
-const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
-    const auto found = nodeEntries.find(node);
-    return found == nodeEntries.end() ? nullptr : &slots_[found->second].entry;
+    if (Claims(node)) return At(node->voteSlot);
+    if (Slot* slot = Find(node)) return *slot;
+    Slot& slot = NewSlot(node);
+    // A node whose claim names another table may still be that table's.
+    if (node != nullptr && (node->voteTable == nullptr || node->voteTable == this)) {
+        node->voteTable = this;
+        node->voteSlot = slot.index;
+    } else {
+        others_.emplace(node, slot.index);
+    }
+    return slot;
 }
 
 void OptionVoteTable::StartHistoryItem(Slot& slot, int value) {
     slot.entry.history.emplace_back(snapshotCount, value);
-    journal.push_back({snapshotCount, static_cast<size_t>(&slot - slots_.data()), slot.node});
+    journal.push_back({snapshotCount, slot.index, slot.node});
 }
 
 void OptionVoteTable::Write(Slot& slot, int value) {
@@ -99,30 +112,33 @@ void OptionVoteTable::RestoreSnapshot(int number) {
     const size_t end = journal.size();  // the restore's own changes are appended behind
     for (size_t i = begin; i < end; ++i) {
         // A journalled node may be gone: only its slot is read, never the node.
-        Slot& slot = slots_[journal[i].slot];
-        if (slot.used && slot.node == journal[i].node) {
-            Write(slot, slot.entry.SavedTotal(number));
-        }
+        Slot& slot = At(journal[i].slot);
+        if (slot.used && slot.node == journal[i].node) Write(slot, slot.entry.SavedTotal(number));
     }
 }
 
 void OptionVoteTable::Erase(FieldNode* node) {
-    const auto found = nodeEntries.find(node);
-    if (found != nodeEntries.end()) {
-        Slot& slot = slots_[found->second];
-        slot.node = nullptr;
-        slot.used = false;
-        slot.entry.total = 0;
-        slot.entry.history.clear();  // keeps its storage for the next node
-        freeSlots_.push_back(found->second);
-        nodeEntries.erase(found);
+    if (Slot* slot = Find(node)) {
+        if (Claims(node)) {
+            node->voteTable = nullptr;
+        } else {
+            others_.erase(node);
+        }
+        slot->node = nullptr;
+        slot->used = false;
+        slot->entry.total = 0;
+        slot->entry.history.clear();  // keeps its storage for the next node
+        freeSlots_.push_back(slot->index);
+        --entryCount_;
     }
     if (node != nullptr) node->hasVoteEntry = false;
-    if (nodeEntries.empty()) {
+    if (entryCount_ == 0) {
         snapshotCount = 0;
         journal.clear();
-        slots_.clear();
+        chunks_.clear();
+        slotsMade_ = 0;
         freeSlots_.clear();
+        others_.clear();
     }
 }
 

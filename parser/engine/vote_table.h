@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,19 +45,18 @@ public:
     void Erase(FieldNode* node);
 
     // Whether the node has an entry (does not create one).
-    bool HasEntry(const FieldNode* node) const { return nodeEntries.count(node) != 0; }
+    bool HasEntry(const FieldNode* node) const { return Find(node) != nullptr; }
     // The node's entry, or null (does not create one).
     const VoteEntry* EntryFor(const FieldNode* node) const;
+    size_t EntryCount() const { return entryCount_; }
 
     int snapshotCount = 0;
-    // The slot of every node with an entry. The order carries no meaning:
-    // every operation treats entries one by one.
-    std::unordered_map<const FieldNode*, size_t> nodeEntries;
 
 private:
     struct Slot {
         const FieldNode* node = nullptr;
         bool used = false;
+        size_t index = 0;  // its place in the table
         VoteEntry entry;
     };
 
@@ -66,21 +66,34 @@ private:
         const FieldNode* node;  // the slot's node when written; it may be gone since
     };
 
-    // A node remembers its slot, so the many votes of a search find their
-    // entry without hashing; the map above only settles a slot that the
-    // node does not name (a new node, or a node entered in another table).
+    // Slots live in chunks that never move: a growing table moves no entry.
+    static constexpr size_t kChunkBits = 4;
+    static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
+
+    Slot& At(size_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    const Slot& At(size_t index) const { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    // A node entered here first claims the table: it keeps the table and its
+    // slot, so the many votes of a search find their entry without hashing
+    // and a new node costs no map entry. A node that another table claimed
+    // is kept in others_ instead. The claimed table is only compared, never
+    // read through: it may be gone.
+    bool Claims(const FieldNode* node) const;
+    const Slot* Find(const FieldNode* node) const;
+    Slot* Find(const FieldNode* node) {
+        return const_cast<Slot*>(static_cast<const OptionVoteTable*>(this)->Find(node));
+    }
     Slot& SlotOf(const FieldNode* node);
-    // The slot that the node names, when it is the node's in this table.
-    Slot* NamedSlot(const FieldNode* node);
-    // The node's slot by the map, made when it has none.
-    Slot& SettleSlot(const FieldNode* node);
-    size_t NewSlot(const FieldNode* node);
+    Slot& NewSlot(const FieldNode* node);
     // Sets the total and records the change under the current count.
     void Write(Slot& slot, int value);
     void StartHistoryItem(Slot& slot, int value);
 
-    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    size_t slotsMade_ = 0;
     std::vector<size_t> freeSlots_;
+    size_t entryCount_ = 0;
+    // The slots of the nodes entered here while another table had claimed them.
+    std::unordered_map<const FieldNode*, size_t> others_;
     // Every history item started, in order, so a restore visits only the
     // entries changed since its snapshot was taken: every other total
     // already equals its saved one.

@@ -539,7 +539,7 @@ TEST(RemoveGroupingChildrenTest, OnlyGroupingFieldsLoseTheirChildren) {
     FieldNode* sibling = AddField(*plain, "sibling", "s");
     AddField(*sibling, "kept", "s");
     AddPremiseReference(*sibling, *inner);
-    const size_t entries = spec.votes.nodeEntries.size();
+    const size_t entries = spec.votes.EntryCount();
 
     RemoveGroupingChildren(spec, *spec.root);
 
@@ -548,7 +548,7 @@ TEST(RemoveGroupingChildrenTest, OnlyGroupingFieldsLoseTheirChildren) {
     EXPECT_EQ(grouping->value, "ab");
     EXPECT_EQ(sibling->children.size(), 1u);
     EXPECT_TRUE(sibling->premiseRefs.empty());
-    EXPECT_EQ(spec.votes.nodeEntries.size(), entries - 2);
+    EXPECT_EQ(spec.votes.EntryCount(), entries - 2);
 }
 
 TEST(EraseVoteEntriesTest, TreeOutlivesItsTemplate) {
@@ -559,7 +559,7 @@ TEST(EraseVoteEntriesTest, TreeOutlivesItsTemplate) {
         AddField(*a, "b", "2");
         spec.votes.SaveSnapshot();
         EraseVoteEntries(spec, *spec.root);
-        EXPECT_TRUE(spec.votes.nodeEntries.empty());
+        EXPECT_EQ(spec.votes.EntryCount(), 0u);
         EXPECT_EQ(spec.votes.snapshotCount, 0);
         EXPECT_FALSE(a->hasVoteEntry);
         tree = std::move(spec.root);

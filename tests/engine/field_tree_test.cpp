@@ -57,14 +57,14 @@ TEST(FieldNodeTest, DestroyingSubtreeRemovesEveryReferenceToIt) {
     AddPremiseReference(*doomed, *inner);
     SetSourceField(*keep, inner);
     SetSourceField(*inner, keep);
-    const size_t entriesBefore = spec.votes.nodeEntries.size();
+    const size_t entriesBefore = spec.votes.EntryCount();
 
     DeleteChild(*spec.root, 1);
 
     EXPECT_TRUE(keep->premiseRefs.empty());
     EXPECT_TRUE(keep->dependents.empty());
     EXPECT_EQ(keep->childSeparator.sourceField, nullptr);
-    EXPECT_EQ(spec.votes.nodeEntries.size(), entriesBefore - 2);
+    EXPECT_EQ(spec.votes.EntryCount(), entriesBefore - 2);
     ASSERT_EQ(spec.root->children.size(), 1u);
     EXPECT_EQ(spec.root->children[0].get(), keep);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 namespace korvanto {
 namespace sft {
@@ -155,6 +156,44 @@ TEST_F(VoteTableTest, EraseKeepsNumberingWhileOtherEntriesRemain) {
     table.SaveSnapshot();
     table.Erase(&a);
     EXPECT_EQ(table.SaveSnapshot(), 1);
+}
+
+// A node remembers the first table that entered it; a second table keeps it
+// apart. Each table keeps its own total, and erasing the node from one
+// leaves the other's entry.
+TEST_F(VoteTableTest, ANodeInTwoTablesHasAnEntryInEach) {
+    OptionVoteTable other;
+    table.SetTotal(&a, 10);
+    other.SetTotal(&a, 20);
+    table.Add(&a, 1);
+    other.Add(&a, 2);
+    EXPECT_EQ(table.GetTotal(&a), 11);
+    EXPECT_EQ(other.GetTotal(&a), 22);
+    table.Erase(&a);
+    EXPECT_FALSE(table.HasEntry(&a));
+    EXPECT_EQ(other.GetTotal(&a), 22);
+    table.SetTotal(&a, 5);
+    EXPECT_EQ(table.GetTotal(&a), 5);
+    EXPECT_EQ(other.GetTotal(&a), 22);
+    other.Erase(&a);
+    EXPECT_EQ(table.GetTotal(&a), 5);
+    EXPECT_EQ(other.EntryCount(), 0u);
+}
+
+// Nodes that a gone table entered still name it; a new table made where it
+// stood must not take those names for entries of its own.
+TEST_F(VoteTableTest, ATableWhereAGoneOneStoodStartsEmpty) {
+    std::optional<OptionVoteTable> place;
+    place.emplace();
+    place->SetTotal(&a, 7);
+    place->SetTotal(&b, 8);
+    place.emplace();
+    EXPECT_FALSE(place->HasEntry(&a));
+    EXPECT_FALSE(place->HasEntry(&b));
+    place->SetTotal(&b, 1);
+    EXPECT_EQ(place->GetTotal(&a), 0);
+    EXPECT_EQ(place->GetTotal(&b), 1);
+    EXPECT_EQ(place->EntryCount(), 2u);
 }
 
 }  // namespace

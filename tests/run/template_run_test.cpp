@@ -101,7 +101,7 @@ TEST(ExtractTest, SuccessfulRunLeavesATreeThatOutlivesItsTemplate) {
     {
         TemplateRun run(R"({"a":{"b":"c"}})", R"([{"FieldName": "a", "Location": {"Options": [{"JSONKey": "a"}]}}])");
         ASSERT_EQ(run.code, 0);
-        EXPECT_TRUE(run.spec.votes.nodeEntries.empty());
+        EXPECT_EQ(run.spec.votes.EntryCount(), 0u);
         std::function<void(const FieldNode&)> noEntries = [&](const FieldNode& node) {
             EXPECT_FALSE(node.hasVoteEntry) << node.fieldName;
             for (const auto& child : node.children) noEntries(*child);
