@@ -154,6 +154,7 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
         return *texts_.back();
     }
     if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
+    if (!numbers_) numbers_ = std::make_shared<AlternativeNumbers>();
     texts_.push_back(std::make_unique<TextOccurrences>(text, numbers_));
     return *texts_.back();
 }

@@ -93,7 +93,7 @@ public:
     TextOccurrences& For(const std::string& text);
 
 private:
-    std::shared_ptr<AlternativeNumbers> numbers_ = std::make_shared<AlternativeNumbers>();
+    std::shared_ptr<AlternativeNumbers> numbers_;  // made with the first text
     std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
 };
 
