@@ -97,10 +97,9 @@ SeparatorIndex::TextOccurrences::Range SeparatorIndex::TextOccurrences::Occurren
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =
         alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
-    const size_t begin = found_.size();
+    range.begin = found_.size();
     AppendOccurrences(*text_, starts, alternative, found_);
-    range.begin = static_cast<uint32_t>(begin);
-    range.count = static_cast<uint32_t>(found_.size() - begin);
+    range.count = found_.size() - range.begin;
     return range;
 }
 
@@ -140,8 +139,8 @@ SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std
     for (const std::string& alternative : alternatives) {
         if (alternative.empty()) continue;
         const Range range = OccurrencesOf(alternative);
-        const auto begin = found_.begin() + range.begin;
-        merged.insert(merged.end(), begin, begin + range.count);
+        const auto begin = found_.begin() + static_cast<std::ptrdiff_t>(range.begin);
+        merged.insert(merged.end(), begin, begin + static_cast<std::ptrdiff_t>(range.count));
     }
     if (alternatives.size() > 1) MergeByStart(merged);
     return merged;

@@ -65,9 +65,9 @@ public:
     private:
         // Where an alternative's occurrences stand in found_.
         struct Range {
-            static constexpr uint32_t kNotSearched = UINT32_MAX;
-            uint32_t begin = kNotSearched;
-            uint32_t count = 0;
+            static constexpr size_t kNotSearched = SIZE_MAX;
+            size_t begin = kNotSearched;
+            size_t count = 0;
         };
 
         // Searches the alternative when it is new to this text.

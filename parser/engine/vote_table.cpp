@@ -51,7 +51,6 @@ OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
 }
 
 OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
-    if (Claims(node)) return At(node->voteSlot);
     if (Slot* slot = Find(node)) return *slot;
     Slot& slot = NewSlot(node);
     // A node whose claim names another table may still be that table's.
