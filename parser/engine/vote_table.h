@@ -29,6 +29,11 @@ struct VoteEntry {
 // totals) when it is missing. Totals saturate at the int range.
 class OptionVoteTable {
 public:
+    OptionVoteTable() = default;
+    // Nodes name the table they claimed by its address: it stays in place.
+    OptionVoteTable(const OptionVoteTable&) = delete;
+    OptionVoteTable& operator=(const OptionVoteTable&) = delete;
+
     // Total 0, and a saved total 0 under every snapshot number handed out.
     void Reset(const FieldNode* node);
     void Add(const FieldNode* node, int amount);
