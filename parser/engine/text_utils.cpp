@@ -316,22 +316,71 @@ struct MatchResult {
     std::vector<Span> spans;  // the matches of a search
 };
 
+// What matches found, keyed by kind, compiled pattern and text, with the
+// steps each cost (an entry holds its compiled pattern, so the address in
+// its key stays that pattern's). Texts up to 64 KiB each, 4 MiB of them and
+// 4,096 entries in all; beyond that it starts afresh.
+class MatchMemo {
+public:
+    struct Entry {
+        MatchKind kind;
+        CompiledPattern code;
+        std::string text;
+        MatchResult result;
+        long long steps;
+    };
+
+    const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
+        const auto range = entries_.equal_range(KeyOf(kind, code, text));
+        for (auto it = range.first; it != range.second; ++it) {
+            const Entry& entry = it->second;
+            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) return &entry;
+        }
+        return nullptr;
+    }
+
+    void Add(MatchKind kind, const CompiledPattern& code, std::string_view text, const MatchResult& result,
+             long long steps) {
+        if (text.size() > kMaxTextBytes) return;
+        if (entries_.size() >= kMaxEntries || bytes_ + text.size() > kMaxBytes) {
+            entries_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += text.size();
+        entries_.emplace(KeyOf(kind, code.get(), text), Entry{kind, code, std::string(text), result, steps});
+    }
+
+private:
+    static constexpr size_t kMaxTextBytes = 64 * 1024;
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxEntries = 4096;
+
+    static size_t KeyOf(MatchKind kind, const pcre2_code* code, std::string_view text) {
+        const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
+        return std::hash<std::string_view>()(text) ^ pattern;
+    }
+
+    std::unordered_multimap<size_t, Entry> entries_;
+    size_t bytes_ = 0;
+};
+
 }  // namespace
 
-// What an instance keeps between its parses.
+// What an instance keeps between its parses. Its parses mostly read texts
+// alike, so what their matches found is kept across them: a match's result
+// and its steps depend on nothing but the pattern and the text.
 struct PatternReuse::Kept {
     PatternView fullMatch;
     PatternView searched;
     MatchData matchData;
+    MatchMemo found;
 };
 
 PatternReuse::PatternReuse() : kept_(new Kept) {}
 PatternReuse::~PatternReuse() = default;
 
-// What a budget keeps for the matches made under it: what they found, keyed
-// by kind, compiled pattern and text, with the steps each cost (an entry
-// holds its compiled pattern, so the address in its key stays that
-// pattern's), and a match data to reuse.
+// What a budget keeps for the matches made under it: what they found (in
+// its instance's memo when it has one), and a match data to reuse.
 class PatternWork {
 public:
     // Made at the first match, with the match data of the budget's
@@ -361,8 +410,9 @@ public:
     // it again stops where it always would have.
     static const MatchResult* Replay(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
                                      std::string_view text) {
-        if (!budget.work_ || budget.Exhausted()) return nullptr;
-        const Entry* entry = budget.work_->Find(kind, code.get(), text);
+        if (budget.Exhausted()) return nullptr;
+        const MatchMemo* memo = MemoOf(budget);
+        const MatchMemo::Entry* entry = memo ? memo->Find(kind, code.get(), text) : nullptr;
         if (!entry || entry->steps > budget.limit_ - budget.spent_) return nullptr;
         budget.spent_ += entry->steps;
         return &entry->result;
@@ -370,8 +420,8 @@ public:
 
     static void Record(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
                        std::string_view text, const MatchResult& result, long long steps) {
-        if (text.size() > kMaxTextBytes) return;
-        Of(budget).Add(Entry{kind, code, std::string(text), result, steps});
+        MatchMemo& memo = budget.reuse_ ? budget.reuse_->kept_->found : Of(budget).found;
+        memo.Add(kind, code, text, result, steps);
     }
 
     ~PatternWork() { Spares().Give(std::move(matchData)); }
@@ -379,46 +429,12 @@ public:
     MatchData matchData;
 
 private:
-    // Texts up to 64 KiB each, 4 MiB of them and 4,096 entries in all;
-    // beyond that the record starts afresh.
-    static constexpr size_t kMaxTextBytes = 64 * 1024;
-    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
-    static constexpr size_t kMaxEntries = 4096;
-
-    struct Entry {
-        MatchKind kind;
-        CompiledPattern code;
-        std::string text;
-        MatchResult result;
-        long long steps;
-    };
-
-    static size_t KeyOf(MatchKind kind, const pcre2_code* code, std::string_view text) {
-        const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
-        return std::hash<std::string_view>()(text) ^ pattern;
+    static const MatchMemo* MemoOf(const PatternWorkBudget& budget) {
+        if (budget.reuse_) return &budget.reuse_->kept_->found;
+        return budget.work_ ? &budget.work_->found : nullptr;
     }
 
-    const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
-        const auto range = entries_.equal_range(KeyOf(kind, code, text));
-        for (auto it = range.first; it != range.second; ++it) {
-            const Entry& entry = it->second;
-            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) return &entry;
-        }
-        return nullptr;
-    }
-
-    void Add(Entry entry) {
-        if (entries_.size() >= kMaxEntries || bytes_ + entry.text.size() > kMaxBytes) {
-            entries_.clear();
-            bytes_ = 0;
-        }
-        bytes_ += entry.text.size();
-        const size_t key = KeyOf(entry.kind, entry.code.get(), entry.text);
-        entries_.emplace(key, std::move(entry));
-    }
-
-    std::unordered_multimap<size_t, Entry> entries_;
-    size_t bytes_ = 0;
+    MatchMemo found;  // for a budget of no instance
 };
 
 namespace {

@@ -207,6 +207,28 @@ TEST(PatternWorkBudget, AnInstancesParsesCostWhatAFreshParseCosts) {
     }
 }
 
+// What an instance's earlier parses found is charged to a later parse as if
+// the match ran: with any budget, also one that runs out midway through the
+// matches, the parse finds and spends what a fresh parse with that budget
+// does.
+TEST(PatternWorkBudget, WhatEarlierParsesFoundCostsAFreshParsesSteps) {
+    const std::string text = "1 22 333 4444 55555";
+    auto parse = [&text](long long steps, PatternReuse* reuse) {
+        PatternWorkBudget budget(steps, reuse);
+        std::vector<std::string> found = RegexSearchAll(text, "\\d+");
+        found.push_back(RegexSearchFirst(text, "\\d{3}"));
+        found.push_back(RegexFullMatch("4444", "\\d+") ? "full" : "none");
+        return std::make_pair(found, budget.Spent());
+    };
+    const long long whole = parse(kPatternStepsPerParse, nullptr).second;
+    ASSERT_GT(whole, 2);
+    PatternReuse reuse;
+    parse(kPatternStepsPerParse, &reuse);
+    for (long long steps = 0; steps <= whole + 1; ++steps) {
+        EXPECT_EQ(parse(steps, &reuse), parse(steps, nullptr)) << steps;
+    }
+}
+
 // A budget opened inside another gets at most what that one has left and
 // charges it what it spent.
 TEST(PatternWorkBudget, NestedBudgetsShareTheOuterOne) {
