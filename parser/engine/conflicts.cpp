@@ -133,6 +133,11 @@ bool WalkPairs(CCodeTemplate& spec, FieldNode& node, std::vector<FieldNode*>& li
     while (i + 1 < list.size()) {
         FieldNode& a = *list[i];
         FieldNode& b = *list[i + 1];
+        // A pair's verdict may change a's and b's values and spans and read
+        // node's stretches.
+        RecordPendingGaps(node);
+        RecordPendingGaps(a);
+        RecordPendingGaps(b);
         switch (Decide(spec, node, a, b)) {
             case Verdict::kNoConflict:
                 ++i;
@@ -157,9 +162,7 @@ bool WalkPairs(CCodeTemplate& spec, FieldNode& node, std::vector<FieldNode*>& li
     return true;
 }
 
-}  // namespace
-
-int ResolveConflicts(CCodeTemplate& spec, FieldNode& node) {
+int Resolve(CCodeTemplate& spec, FieldNode& node) {
     // Every restart follows a candidate taken off a list, so this ends when
     // the candidates run out.
     for (;;) {
@@ -172,8 +175,19 @@ int ResolveConflicts(CCodeTemplate& spec, FieldNode& node) {
         if (WalkPairs(spec, node, list)) break;
     }
     UpdateExtraInfo(node);
-    for (auto& child : node.children) ResolveConflicts(spec, *child);
+    for (auto& child : node.children) Resolve(spec, *child);
     return 0;
+}
+
+}  // namespace
+
+// A licence's fields mostly found nothing and are cleared one after another;
+// their parent records its stretches once for them.
+int ResolveConflicts(CCodeTemplate& spec, FieldNode& node) {
+    DeferredGapUpdates clearing(spec);
+    const int result = Resolve(spec, node);
+    clearing.Finish();
+    return result;
 }
 
 }  // namespace sft

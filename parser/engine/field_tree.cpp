@@ -139,14 +139,6 @@ void ReevaluateDependent(FieldNode& dependent, const FieldNode* root, ClearingSe
 
 bool DefersGapUpdates(const FieldNode& node) { return node.owner != nullptr && node.owner->defersGapUpdates; }
 
-// Records the gaps that wait, from the state that the last clear below node
-// left: node's own value is about to change, or the deferral ends.
-void RecordPendingGaps(FieldNode& node) {
-    if (!node.extraInfoPending) return;
-    node.extraInfoPending = false;
-    UpdateExtraInfo(node);
-}
-
 void UpdateOrDeferGaps(FieldNode& node) {
     if (!DefersGapUpdates(node)) {
         UpdateExtraInfo(node);
@@ -417,6 +409,12 @@ void ClearField(FieldNode& node) {
 void ClearSubtree(FieldNode& node) {
     ClearField(node);
     for (auto& child : node.children) ClearSubtree(*child);
+}
+
+void RecordPendingGaps(FieldNode& node) {
+    if (!node.extraInfoPending) return;
+    node.extraInfoPending = false;
+    UpdateExtraInfo(node);
 }
 
 DeferredGapUpdates::DeferredGapUpdates(CCodeTemplate& spec_) : spec(spec_) { spec.defersGapUpdates = true; }

@@ -60,6 +60,10 @@ public:
 private:
     CCodeTemplate& spec;
 };
+// Records the stretches of node that wait, from the state that the last
+// clear below it left: before something reads them, or changes node's value
+// or its children's spans.
+void RecordPendingGaps(FieldNode& node);
 // Records in extraInfo the stretches of the value that no child covers.
 void UpdateExtraInfo(FieldNode& node);
 // The field has options but was located to nothing.

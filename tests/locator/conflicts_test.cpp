@@ -250,6 +250,27 @@ TEST_F(ConflictsTest, SharedTailStartingInsideTheLeadingSeparator) {
     EXPECT_TRUE(Cleared(*b));
 }
 
+// A loser cleared earlier in the walk uncovers part of the parent: a later
+// loser's next candidate there fills a gap and restarts the pass, and the
+// parent's stretches come out from the final children, found-nothing ones
+// cleared after them.
+TEST_F(ConflictsTest, StretchesUncoveredByAnEarlierLoserCount) {
+    FieldNode* a = Place(*group, "a", 0, 10, 50);
+    FieldNode* b = Place(*group, "b", 6, 10, 90);
+    FieldNode* c = Place(*group, "c", 7, 9, 50);
+    AddCandidate(*c, 1, 3, true);
+    FieldNode* nothing = AppendChild(*group);
+    nothing->location.options.emplace_back();
+    nothing->spanStart = nothing->spanEnd = 0;
+    UpdateExtraInfo(*group);
+    ResolveConflicts(spec, *spec.root);
+    EXPECT_TRUE(Cleared(*a));
+    EXPECT_FALSE(Cleared(*b));
+    EXPECT_EQ(SpanOf(*c), Span(1, 3));
+    EXPECT_TRUE(nothing->noValue);
+    EXPECT_EQ(group->extraInfo, (std::map<int, std::string>{{0, "0"}, {3, "345"}, {10, "ABCDEF"}}));
+}
+
 TEST_F(ConflictsTest, PartialOverlapIsLeftAlone) {
     FieldNode* a = Place(*group, "a", 0, 8, 90);
     FieldNode* b = Place(*group, "b", 5, 12, 50);
