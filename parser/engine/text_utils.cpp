@@ -447,17 +447,24 @@ PatternView* InstanceView(bool searched) {
     return budget ? PatternWork::ViewOf(*budget, searched) : nullptr;
 }
 
-// What run() finds, or what the same match found before under the current
-// budget, charged the steps it cost then.
-template <typename Run>
-MatchResult Remembered(MatchKind kind, const CompiledPattern& code, std::string_view text, Run run) {
+// use(what run() finds), or use(what the same match found before) charged
+// the steps it cost then; use reads the result where it is kept.
+template <typename Run, typename Use>
+auto Remembered(MatchKind kind, const CompiledPattern& code, std::string_view text, Run run, Use use) {
     PatternWorkBudget* budget = currentBudget;
-    if (!budget) return run();
-    if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return *kept;
+    if (!budget) return use(run());
+    if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return use(*kept);
     const long long before = budget->Spent();
-    MatchResult result = run();
+    const MatchResult result = run();
     // A match that the budget cut short is no result to repeat.
     if (!budget->Exhausted()) PatternWork::Record(*budget, kind, code, text, result, budget->Spent() - before);
+    return use(result);
+}
+
+// What a search for all matches finds, for Remembered.
+MatchResult AllSpans(const CompiledPattern& code, const std::string& text) {
+    MatchResult result;
+    result.spans = SearchSpans(code, text, false);
     return result;
 }
 
@@ -486,34 +493,39 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
 bool RegexFullMatch(std::string_view text, const std::string& pattern) {
     const CompiledPattern code = CompiledFor(pattern, false);
     if (!code) return false;
-    return Remembered(MatchKind::kFull, code, text, [&] {
-               MatchResult result;
-               result.matched = FullMatch(code, text);
-               return result;
-           }).matched;
+    return Remembered(
+        MatchKind::kFull, code, text,
+        [&] {
+            MatchResult result;
+            result.matched = FullMatch(code, text);
+            return result;
+        },
+        [](const MatchResult& found) { return found.matched; });
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
     const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return {};
-    return Remembered(MatchKind::kAll, code, text, [&] {
-               MatchResult result;
-               result.spans = SearchSpans(code, text, false);
-               return result;
-           }).spans;
+    return Remembered(
+        MatchKind::kAll, code, text, [&] { return AllSpans(code, text); },
+        [](const MatchResult& found) { return found.spans; });
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
     const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return "";
-    const MatchResult found = Remembered(MatchKind::kFirst, code, text, [&] {
-        MatchResult result;
-        result.spans = SearchSpans(code, text, true);
-        return result;
-    });
-    if (found.spans.empty()) return "";
-    const Span& first = found.spans.front();
-    return text.substr(first.first, first.second - first.first);
+    return Remembered(
+        MatchKind::kFirst, code, text,
+        [&] {
+            MatchResult result;
+            result.spans = SearchSpans(code, text, true);
+            return result;
+        },
+        [&text](const MatchResult& found) {
+            if (found.spans.empty()) return std::string();
+            const Span& first = found.spans.front();
+            return text.substr(first.first, first.second - first.first);
+        });
 }
 
 bool PatternCompiles(const std::string& pattern, bool searched) {
@@ -521,10 +533,16 @@ bool PatternCompiles(const std::string& pattern, bool searched) {
 }
 
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
-    std::vector<std::string> matches;
-    for (const auto& span : RegexSearchAllSpans(text, pattern))
-        matches.push_back(text.substr(span.first, span.second - span.first));
-    return matches;
+    const CompiledPattern code = CompiledFor(pattern, true);
+    if (!code) return {};
+    return Remembered(
+        MatchKind::kAll, code, text, [&] { return AllSpans(code, text); },
+        [&text](const MatchResult& found) {
+            std::vector<std::string> matches;
+            matches.reserve(found.spans.size());
+            for (const Span& span : found.spans) matches.push_back(text.substr(span.first, span.second - span.first));
+            return matches;
+        });
 }
 
 int ReadWholeFile(const std::string& path, std::string& out) {
