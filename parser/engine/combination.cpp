@@ -3,12 +3,12 @@
 #include "parser/engine/field_tree.h"
 #include "parser/engine/locator.h"
 #include "parser/engine/premise.h"
-#include "parser/engine/processing_steps.h"
 #include "parser/engine/validation.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace korvanto {
 namespace sft {
@@ -165,6 +165,18 @@ void SwitchToBetterValidated(FieldNode& field, int passed) {
     }
 }
 
+// Each step on the value and then on every candidate, before the next step.
+void RunSteps(CCodeTemplate& spec, FieldNode& field) {
+    for (const ProcessingStep& step : field.location.postProcess) {
+        spec.stepResults.ApplyInPlace(spec, field.value, step);
+        for (LocationOption& option : field.location.options) {
+            for (Candidate& candidate : option.candidates) {
+                candidate.value = spec.stepResults.Apply(spec, candidate.value, step);
+            }
+        }
+    }
+}
+
 // Locates the field after the fields it depends on; inProgress holds the
 // fields whose location is waiting further up, so a premise cycle ends at
 // the field that started it.
@@ -216,22 +228,16 @@ FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
 }
 
 void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
-    for (const ProcessingStep& step : field.location.postProcess) {
-        size_t from = 0;
-        size_t length = 0;
-        if (CutOfStep(step, field.value, from, length)) {
-            // A cut keeps a stretch of the value: cut in place.
-            field.value.erase(from + length);
-            field.value.erase(0, from);
-        } else {
-            field.value = spec.stepResults.Apply(spec, field.value, step);
-        }
-        for (LocationOption& option : field.location.options) {
-            for (Candidate& candidate : option.candidates) {
-                candidate.value = spec.stepResults.Apply(spec, candidate.value, step);
-            }
-        }
+    if (field.location.postProcess.empty()) return;
+    StepResults& results = spec.stepResults;
+    if (!StepResults::Keeps(field)) {
+        RunSteps(spec, field);
+        return;
     }
+    if (results.Replay(field)) return;
+    StepResults::FieldTexts before = StepResults::Capture(field);
+    RunSteps(spec, field);
+    results.Record(field, std::move(before));
 }
 
 void LocateField(CCodeTemplate& spec, FieldNode& field) {

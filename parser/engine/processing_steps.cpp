@@ -211,6 +211,26 @@ bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
     return at == std::string_view::npos || search == step.args[1];
 }
 
+bool ByteRewriteOfStep(const ProcessingStep& step, ByteRewrite& rewrite) {
+    if (step.type != PST_REPLACE_ALL || step.args.size() < 2 || step.args[0].size() != 1) return false;
+    // The replacement ends at a zero byte, as ReplacementText cuts it.
+    const std::string& replacement = step.args[1];
+    const size_t length = std::min(replacement.find('\0'), replacement.size());
+    if (length > 1) return false;
+    rewrite.search = step.args[0][0];
+    rewrite.drops = length == 0;
+    rewrite.replacement = rewrite.drops ? '\0' : replacement[0];
+    return true;
+}
+
+void RewriteBytes(const ByteRewrite& rewrite, std::string& text) {
+    if (rewrite.drops) {
+        text.erase(std::remove(text.begin(), text.end(), rewrite.search), text.end());
+    } else {
+        std::replace(text.begin(), text.end(), rewrite.search, rewrite.replacement);
+    }
+}
+
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
     if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
     size_t from = 0;

@@ -46,6 +46,17 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
 // For a replacement whose search text is not in text (or is its own
 // replacement): the step gives text back as it is. False for other steps.
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text);
+// A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:
+// no occurrence can form anew and no budget is ever reached.
+struct ByteRewrite {
+    char search = 0;
+    bool drops = false;  // nothing takes the byte's place
+    char replacement = 0;
+};
+// True for such a step, with what it does to each byte.
+bool ByteRewriteOfStep(const ProcessingStep& step, ByteRewrite& rewrite);
+// The step's result, made in place.
+void RewriteBytes(const ByteRewrite& rewrite, std::string& text);
 // Runs the "PreProcess" list over spec's input into the root's texts and sets
 // the code-feature match status. 0, or -90005 with message "Decrypt failed"
 // or "fullCodeString is empty".

@@ -1,7 +1,9 @@
 #include "parser/engine/processing_steps_memo.h"
 
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/records.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -14,17 +16,138 @@ constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 1024 * 1024;
 constexpr size_t kMaxEntries = 8192;
 constexpr size_t kMaxSteps = 64;
+constexpr size_t kSwappedSources = 8;
+// Swapping a whole source pays once candidates cut from it come again, but
+// not for a short stretch of a long text.
+constexpr size_t kSourcePerText = 16;
+constexpr size_t kSourceSlack = 256;
+constexpr size_t kMaxFieldBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxFields = 1024;
 
 // Replacements depend on nothing but the text and their arguments, and
 // cost more than a look-up. Cuts and trims cost less: a cut shares its
 // source's bytes.
 bool WorthKeeping(const ProcessingStep& step) { return step.type == PST_REPLACE || step.type == PST_REPLACE_ALL; }
 
+// Steps whose results follow from the text alone: running them again over
+// the same texts may be passed over.
+bool DependsOnTextAlone(const ProcessingStep& step) {
+    switch (step.type) {
+        case PST_NONE:
+        case PST_SUBSTRING:
+        case PST_TRIM:
+        case PST_REPLACE:
+        case PST_REPLACE_ALL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
+    const std::vector<LocationOption>& options = field.location.options;
+    if (field.value != texts.value || options.size() != texts.counts.size()) return false;
+    size_t next = 0;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i].candidates.size() != texts.counts[i]) return false;
+        for (const Candidate& candidate : options[i].candidates) {
+            if (candidate.value != texts.candidates[next++]) return false;
+        }
+    }
+    return true;
+}
+
+void TakeTexts(FieldNode& field, const StepResults::FieldTexts& texts) {
+    field.value = texts.value;
+    size_t next = 0;
+    for (LocationOption& option : field.location.options) {
+        for (Candidate& candidate : option.candidates) candidate.value = texts.candidates[next++];
+    }
+}
+
+// The bytes that texts keep alive: their sources, each counted once where
+// candidates cut from one source follow each other.
+size_t BytesHeld(const StepResults::FieldTexts& texts) {
+    size_t bytes = texts.value.size() + texts.candidates.size() * sizeof(SharedText);
+    const std::string* last = nullptr;
+    for (const SharedText& text : texts.candidates) {
+        const std::string* source = text.source().get();
+        if (source != nullptr && source != last) bytes += source->size();
+        last = source;
+    }
+    return bytes;
+}
+
 size_t KeyOf(size_t stepIndex, std::string_view text) {
     return std::hash<std::string_view>()(text) * 31 + stepIndex;
 }
 
 }  // namespace
+
+struct StepResults::KeptField {
+    // Holding the list keeps its address for this list alone.
+    SharedList<ProcessingStep> steps;
+    FieldTexts before;
+    FieldTexts after;
+    size_t bytes = 0;
+};
+
+StepResults::StepResults() = default;
+StepResults::~StepResults() = default;
+
+bool StepResults::Replay(FieldNode& field) const {
+    const auto found = fields_.find(field.CreationNumber());
+    if (found == fields_.end()) return false;
+    const KeptField& kept = *found->second;
+    if (kept.steps.begin() != field.location.postProcess.begin() || !HoldsTexts(field, kept.before)) return false;
+    TakeTexts(field, kept.after);
+    return true;
+}
+
+bool StepResults::Keeps(const FieldNode& field) {
+    const SharedList<ProcessingStep>& steps = field.location.postProcess;
+    const std::vector<LocationOption>& options = field.location.options;
+    // A value alone costs less to process than to look up.
+    const bool hasCandidates = std::any_of(options.begin(), options.end(),
+                                           [](const LocationOption& option) { return !option.candidates.empty(); });
+    return hasCandidates && !steps.empty() && std::all_of(steps.begin(), steps.end(), DependsOnTextAlone);
+}
+
+StepResults::FieldTexts StepResults::Capture(const FieldNode& field) {
+    FieldTexts texts;
+    texts.value = field.value;
+    const std::vector<LocationOption>& options = field.location.options;
+    size_t total = 0;
+    for (const LocationOption& option : options) total += option.candidates.size();
+    texts.counts.reserve(options.size());
+    texts.candidates.reserve(total);
+    for (const LocationOption& option : options) {
+        texts.counts.push_back(option.candidates.size());
+        for (const Candidate& candidate : option.candidates) texts.candidates.push_back(candidate.value);
+    }
+    return texts;
+}
+
+void StepResults::Record(const FieldNode& field, FieldTexts before) {
+    auto kept = std::make_unique<KeptField>();
+    kept->steps = field.location.postProcess;
+    kept->before = std::move(before);
+    kept->after = Capture(field);
+    kept->bytes = BytesHeld(kept->before) + BytesHeld(kept->after);
+    if (kept->bytes > kMaxFieldBytes) return;
+    const uint64_t key = field.CreationNumber();
+    const auto found = fields_.find(key);
+    if (found != fields_.end()) {
+        fieldBytes_ -= found->second->bytes;
+        fields_.erase(found);
+    }
+    if (fieldBytes_ + kept->bytes > kMaxFieldBytes || fields_.size() >= kMaxFields) {
+        fields_.clear();
+        fieldBytes_ = 0;
+    }
+    fieldBytes_ += kept->bytes;
+    fields_.emplace(key, std::move(kept));
+}
 
 SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step) {
     // A cut keeps a stretch of the candidate's bytes: no copy, nothing to keep.
@@ -33,13 +156,60 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
     if (CutOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
     // Most values hold no filler to replace: keep sharing their bytes.
     if (LeavesTextAsIs(step, text.view())) return text;
+    ByteRewrite rewrite;
+    if (ByteRewriteOfStep(step, rewrite) && !rewrite.drops) return Swapped(text, rewrite);
     return Result(spec, text.view(), step, text);
 }
 
-std::string StepResults::Apply(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
-    if (LeavesTextAsIs(step, text)) return text;
-    if (!WorthKeeping(step) || text.size() > kMaxTextBytes) return ApplyProcessingStep(spec, text, step);
-    return std::string(Result(spec, text, step, SharedText()).view());
+void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
+    size_t from = 0;
+    size_t length = 0;
+    if (CutOfStep(step, text, from, length)) {
+        text.erase(from + length);
+        text.erase(0, from);
+        return;
+    }
+    Rewrite(spec, text, step);
+}
+
+void StepResults::Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
+    ByteRewrite rewrite;
+    if (ByteRewriteOfStep(step, rewrite)) {
+        RewriteBytes(rewrite, text);
+        return;
+    }
+    if (LeavesTextAsIs(step, text)) return;
+    if (!WorthKeeping(step) || text.size() > kMaxTextBytes) {
+        text = ApplyProcessingStep(spec, text, step);
+        return;
+    }
+    text = Result(spec, text, step, SharedText()).view();
+}
+
+SharedText StepResults::Swapped(const SharedText& text, const ByteRewrite& rewrite) {
+    const std::shared_ptr<const std::string>& source = text.source();
+    if (source->size() > kMaxTextBytes || source->size() > kSourcePerText * text.size() + kSourceSlack) {
+        std::string bytes(text.view());
+        RewriteBytes(rewrite, bytes);
+        return SharedText(std::move(bytes));
+    }
+    for (const SwappedSource& kept : swapped_) {
+        if (kept.source == source && kept.search == rewrite.search && kept.replacement == rewrite.replacement) {
+            return SharedText(kept.swapped, text.offset(), text.size());
+        }
+    }
+    std::string bytes(*source);
+    RewriteBytes(rewrite, bytes);
+    SwappedSource made{source, rewrite.search, rewrite.replacement,
+                       std::make_shared<const std::string>(std::move(bytes))};
+    SharedText result(made.swapped, text.offset(), text.size());
+    if (swapped_.size() < kSwappedSources) {
+        swapped_.push_back(std::move(made));
+    } else {
+        swapped_[nextSwapped_] = std::move(made);
+        nextSwapped_ = (nextSwapped_ + 1) % kSwappedSources;
+    }
+    return result;
 }
 
 SharedText StepResults::Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,

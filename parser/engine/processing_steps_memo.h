@@ -6,6 +6,8 @@
 #include "parser/engine/shared_text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,18 +17,46 @@ namespace korvanto {
 namespace sft {
 
 class CCodeTemplate;
+class FieldNode;
+struct ByteRewrite;
 struct ProcessingStep;
 
 // Bounded: texts up to 64 KiB, 1 MiB of them, 8,192 entries and 64
-// distinct steps in all; beyond that it starts afresh.
+// distinct steps in all; beyond that it starts afresh. Besides, the last 8
+// sources whose bytes a one-byte swap rewrote, each up to 64 KiB, and the
+// fields of FieldTexts below, up to 4 MiB of texts.
 class StepResults {
 public:
+    StepResults();
+    ~StepResults();
+    StepResults(const StepResults&) = delete;
+    StepResults& operator=(const StepResults&) = delete;
+
+    // A field's value and the values of its candidates, option by option.
+    struct FieldTexts {
+        std::string value;
+        std::vector<SharedText> candidates;
+        std::vector<size_t> counts;  // candidates per option
+    };
+    // A field's steps run again over the same texts at every pass over its
+    // parent. Worth keeping when the field has candidates and its steps
+    // depend on nothing but the texts.
+    static bool Keeps(const FieldNode& field);
+    // When such a field holds the texts that the same steps met last time,
+    // they become what those steps made of them, and the result is true.
+    bool Replay(FieldNode& field) const;
+    // The field's texts as its steps are about to meet them.
+    static FieldTexts Capture(const FieldNode& field);
+    // Keeps what the field's steps made of the texts captured before them.
+    void Record(const FieldNode& field, FieldTexts before);
+
     // ApplyProcessingStep(spec, text, step). A replacement is made once per
-    // text; the other steps every time (a conversion or a pattern search
-    // must be: the dedicated library and the pattern work budget count
-    // them).
+    // text (a one-byte swap once per source the text is cut from); the other
+    // steps every time (a conversion or a pattern search must be: the
+    // dedicated library and the pattern work budget count them).
     SharedText Apply(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step);
-    std::string Apply(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
+    // The same on a field's value, in place where the step allows.
+    void ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
 
 private:
     // A replacement step met in this run; entries name it by its index.
@@ -42,6 +72,21 @@ private:
 
     // The result for text made before, or made now from it as SharedText
     // assignment shares it (source is text's own shared form).
+    // A source with each search byte swapped for the replacement: the
+    // candidates cut from one parent text share it.
+    struct SwappedSource {
+        std::shared_ptr<const std::string> source;
+        char search;
+        char replacement;
+        std::shared_ptr<const std::string> swapped;
+    };
+
+    // ApplyInPlace for a step other than a cut: kept apart, a cut costs
+    // no more than a cut.
+    void Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
+    // text, which holds the search byte, with the swap made: the same
+    // stretch of its swapped source.
+    SharedText Swapped(const SharedText& text, const ByteRewrite& rewrite);
     SharedText Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,
                       SharedText source);
     size_t IndexOf(const ProcessingStep& step);
@@ -54,6 +99,13 @@ private:
     size_t lastStep_ = 0;
     std::unordered_multimap<size_t, Entry> entries_;
     size_t bytes_ = 0;
+    struct KeptField;
+
+    std::vector<SwappedSource> swapped_;
+    // By node creation number.
+    std::unordered_map<uint64_t, std::unique_ptr<KeptField>> fields_;
+    size_t fieldBytes_ = 0;
+    size_t nextSwapped_ = 0;  // the entry that the next source replaces once all are taken
 };
 
 }  // namespace sft

@@ -35,6 +35,9 @@ public:
     // The stretch [offset, offset + length) of these bytes, sharing them;
     // the caller keeps it inside.
     SharedText Stretch(size_t offset, size_t length) const { return SharedText(source_, offset_ + offset, length); }
+    // The bytes these are a stretch of (null when empty), and where it starts.
+    const std::shared_ptr<const std::string>& source() const { return source_; }
+    size_t offset() const { return offset_; }
     size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 

@@ -1,4 +1,5 @@
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/combination.h"
 #include "parser/engine/processing_steps_replace_all.h"
 
 #include "tests/engine/probe_library.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -103,6 +106,10 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
         {R"({"ReplaceAll": ["ba", "ab"]})", "bbaa", "aabb"},
         {R"({"ReplaceAll": ["", "x"]})", "abc", ""},
         {R"({"ReplaceAll": ["q", "x"]})", "abc", "abc"},
+        {R"({"ReplaceAll": ["<", " "]})", "A<<B<", "A  B "},  // one byte for another: byte by byte
+        {R"({"ReplaceAll": ["<", ""]})", "<A<<B<", "AB"},
+        {R"({"ReplaceAll": ["<", "\u0000x"]})", "A<<B<", "AB"},
+        {R"({"ReplaceAll": ["<", "-\u0000x"]})", "A<<B<", "A--B-"},
         {R"({"Trim": false})", "  a  ", "  a  "},
         {R"({"Trim": true})", "  a b  ", "a b"},
         {R"({"Trim": true})", "    ", ""},
@@ -127,7 +134,9 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
             const ProcessingStep step = ReadStep(c.json);
-            EXPECT_EQ(record.Apply(spec, std::string(c.text), step), c.expected) << c.json << " round " << round;
+            std::string value = c.text;
+            record.ApplyInPlace(spec, value, step);
+            EXPECT_EQ(value, c.expected) << c.json << " round " << round;
             EXPECT_EQ(record.Apply(spec, SharedText(c.text), step), c.expected) << c.json << " round " << round;
         }
     }
@@ -165,7 +174,97 @@ TEST(StepResultsTest, ManyDistinctStepsKeepTheirOwnResults) {
         for (int i = 0; i < 200; ++i) {
             const std::string n = std::to_string(i % 2 == 0 ? i : 199 - i);
             EXPECT_EQ(record.Apply(spec, SharedText("axbx"), ReplaceAllStep("x", n)), "a" + n + "b" + n);
-            EXPECT_EQ(record.Apply(spec, std::string("axbx"), ReplaceAllStep("x", n)), "a" + n + "b" + n);
+            std::string value = "axbx";
+            record.ApplyInPlace(spec, value, ReplaceAllStep("x", n));
+            EXPECT_EQ(value, "a" + n + "b" + n);
+        }
+    }
+}
+
+// Candidates are stretches of their parent's text: a one-byte swap of each
+// must give its own bytes swapped, whichever source, stretch and swap come
+// in turn, and however many sources a record has met.
+TEST(StepResultsTest, SwapsOfStretchesGiveTheirOwnBytes) {
+    const std::string parents[] = {
+        "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+        "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",  // the same bytes, another source
+        std::string("a\0b<\0<", 6),
+        std::string(5000, '<') + "X<",  // too long to swap whole for a short stretch
+    };
+    const ProcessingStep steps[] = {ReplaceAllStep("<", " "), ReplaceAllStep("<", "x"),
+                                    ReplaceAllStep(std::string(1, '\0'), "<"), ReplaceAllStep("A", "<")};
+    std::vector<std::shared_ptr<const std::string>> sources;
+    for (int copy = 0; copy < 3; ++copy) {  // more sources than a record keeps
+        for (const std::string& parent : parents) sources.push_back(std::make_shared<const std::string>(parent));
+    }
+    CCodeTemplate spec;
+    StepResults record;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& source : sources) {
+            for (const ProcessingStep& step : steps) {
+                const size_t size = source->size();
+                for (size_t from = 0; from < size; from += 1 + size / 40) {
+                    for (size_t length = 1; from + length <= size; length += 1 + size / 30) {
+                        const SharedText candidate(source, from, length);
+                        const std::string expected = ApplyProcessingStep(spec, source->substr(from, length), step);
+                        ASSERT_EQ(record.Apply(spec, candidate, step), expected)
+                            << step.args[0] << " at " << from << "+" << length << " round " << round;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Each pass over a parent runs a field's steps again, mostly over the texts
+// they met before: whatever a run kept, every pass must give the steps'
+// own results for the texts and steps the field holds then.
+TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
+    const SharedList<ProcessingStep> fillerToBlank = {ReplaceAllStep("<", " "), ReadStep(R"({"Trim": true})")};
+    const SharedList<ProcessingStep> fillerDropped = {ReplaceAllStep("<", "")};
+    const SharedList<ProcessingStep> searched = {ReadStep(R"({"SearchRegEx": "[A-Z]+"})")};
+    struct Pass {
+        const char* name;
+        const SharedList<ProcessingStep>* steps;
+        const char* value;
+        std::vector<std::vector<const char*>> options;
+    };
+    const Pass passes[] = {
+        {"first", &fillerToBlank, "ANNA<MARIA<<", {{"<<ERIKSSON<<", "ERIKSSON<<ANNA"}, {"<<<"}}},
+        {"same texts", &fillerToBlank, "ANNA<MARIA<<", {{"<<ERIKSSON<<", "ERIKSSON<<ANNA"}, {"<<<"}}},
+        {"a candidate changed", &fillerToBlank, "ANNA<MARIA<<", {{"<<ERIKSSON<<", "ERIKSSON<ANNA"}, {"<<<"}}},
+        {"a candidate fewer", &fillerToBlank, "ANNA<MARIA<<", {{"<<ERIKSSON<<"}, {"<<<"}}},
+        {"candidates moved", &fillerToBlank, "ANNA<MARIA<<", {{}, {"<<ERIKSSON<<", "<<<"}}},
+        {"the value changed", &fillerToBlank, "ANNA<<", {{}, {"<<ERIKSSON<<", "<<<"}}},
+        {"other steps", &fillerDropped, "ANNA<<", {{}, {"<<ERIKSSON<<", "<<<"}}},
+        {"steps of their own", &searched, "12AB3", {{"1CD2"}}},
+        {"steps of their own again", &searched, "12AB3", {{"1CD2"}}},
+        {"no candidates", &fillerToBlank, "A<B", {{}}},
+    };
+    CCodeTemplate spec;
+    FieldNode field(nullptr);
+    for (const Pass& pass : passes) {
+        field.location.postProcess = *pass.steps;
+        field.value = pass.value;
+        field.location.options.assign(pass.options.size(), LocationOption());
+        for (size_t i = 0; i < pass.options.size(); ++i) {
+            for (const char* text : pass.options[i]) {
+                field.location.options[i].candidates.emplace_back(text, text, 0, 0, 0, 0, 0);
+            }
+        }
+        RunPostProcess(spec, field);
+        auto processed = [&](std::string text) {
+            for (const ProcessingStep& step : *pass.steps) text = ApplyProcessingStep(spec, text, step);
+            return text;
+        };
+        EXPECT_EQ(field.value, processed(pass.value)) << pass.name;
+        for (size_t i = 0; i < pass.options.size(); ++i) {
+            const std::vector<Candidate>& candidates = field.location.options[i].candidates;
+            ASSERT_EQ(candidates.size(), pass.options[i].size()) << pass.name;
+            for (size_t k = 0; k < candidates.size(); ++k) {
+                EXPECT_EQ(candidates[k].value, processed(pass.options[i][k])) << pass.name << " option " << i;
+                EXPECT_EQ(candidates[k].rawValue, pass.options[i][k]) << pass.name << " option " << i;
+            }
         }
     }
 }
