@@ -366,21 +366,20 @@ private:
 
 }  // namespace
 
-// What an instance keeps between its parses. Its parses mostly read texts
-// alike, so what their matches found is kept across them: a match's result
-// and its steps depend on nothing but the pattern and the text.
+// What an instance keeps between its parses. What their matches found is
+// not kept: it would only pay off for a text parsed again, and it would
+// hold megabytes of old texts per instance.
 struct PatternReuse::Kept {
     PatternView fullMatch;
     PatternView searched;
     MatchData matchData;
-    MatchMemo found;
 };
 
 PatternReuse::PatternReuse() : kept_(new Kept) {}
 PatternReuse::~PatternReuse() = default;
 
-// What a budget keeps for the matches made under it: what they found (in
-// its instance's memo when it has one), and a match data to reuse.
+// What a budget keeps for the matches made under it: what they found, and
+// a match data to reuse.
 class PatternWork {
 public:
     // Made at the first match, with the match data of the budget's
@@ -411,8 +410,7 @@ public:
     static const MatchResult* Replay(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
                                      std::string_view text) {
         if (budget.Exhausted()) return nullptr;
-        const MatchMemo* memo = MemoOf(budget);
-        const MatchMemo::Entry* entry = memo ? memo->Find(kind, code.get(), text) : nullptr;
+        const MatchMemo::Entry* entry = budget.work_ ? budget.work_->found.Find(kind, code.get(), text) : nullptr;
         if (!entry || entry->steps > budget.limit_ - budget.spent_) return nullptr;
         budget.spent_ += entry->steps;
         return &entry->result;
@@ -420,8 +418,7 @@ public:
 
     static void Record(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
                        std::string_view text, const MatchResult& result, long long steps) {
-        MatchMemo& memo = budget.reuse_ ? budget.reuse_->kept_->found : Of(budget).found;
-        memo.Add(kind, code, text, result, steps);
+        Of(budget).found.Add(kind, code, text, result, steps);
     }
 
     ~PatternWork() { Spares().Give(std::move(matchData)); }
@@ -429,12 +426,7 @@ public:
     MatchData matchData;
 
 private:
-    static const MatchMemo* MemoOf(const PatternWorkBudget& budget) {
-        if (budget.reuse_) return &budget.reuse_->kept_->found;
-        return budget.work_ ? &budget.work_->found : nullptr;
-    }
-
-    MatchMemo found;  // for a budget of no instance
+    MatchMemo found;
 };
 
 namespace {

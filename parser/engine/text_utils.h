@@ -70,9 +70,8 @@ class PatternWork;
 
 // What one parser instance keeps for the pattern matching of its parses: its
 // own view of the compiled patterns and a match data, so that instances
-// parsing on several threads do not meet at what the process shares, and
-// what its parses' matches found (see PatternWorkBudget). Used by one thread
-// at a time, as its instance is.
+// parsing on several threads do not meet at what the process shares. Used
+// by one thread at a time, as its instance is.
 class PatternReuse {
 public:
     PatternReuse();
@@ -92,12 +91,11 @@ private:
 // limits. A budget opened inside another gets at most what that one has
 // left, and charges it what it spent.
 //
-// Parses match the same patterns on the same texts over and over: what the
-// matches found is kept (a bounded number of them; by the instance across
-// its parses, else by the budget), and a match asked again is charged the
-// steps it cost the first time instead of being run again. When fewer steps
-// remain it runs again, and stops where it always would have. The budget
-// also keeps one match data for its matches.
+// A parse matches the same patterns on the same texts over and over: the
+// budget keeps what its matches found (a bounded number of them), and a
+// match asked again is charged the steps it cost the first time instead of
+// being run again. When fewer steps remain it runs again, and stops where
+// it always would have. It also keeps one match data for its matches.
 class PatternWorkBudget {
 public:
     // reuse: what the parsing instance keeps between its parses; a budget

@@ -207,10 +207,9 @@ TEST(PatternWorkBudget, AnInstancesParsesCostWhatAFreshParseCosts) {
     }
 }
 
-// What an instance's earlier parses found is charged to a later parse as if
-// the match ran: with any budget, also one that runs out midway through the
-// matches, the parse finds and spends what a fresh parse with that budget
-// does.
+// An instance's earlier parses leave nothing that changes a later one: with
+// any budget, also one that runs out midway through the matches, a parse
+// finds and spends what a fresh parse with that budget does.
 TEST(PatternWorkBudget, WhatEarlierParsesFoundCostsAFreshParsesSteps) {
     const std::string text = "1 22 333 4444 55555";
     auto parse = [&text](long long steps, PatternReuse* reuse) {
