@@ -12,7 +12,7 @@ namespace korvanto {
 namespace sft {
 
 enum class DedicatedFunctionKind {
-    kUnknown,      // a function of a library other than ours: called as the specification says
+    kUnknown,      // a function of a library other than ours: called as its code specification uses it
     kCheck,        // the VerificationFunction shape
     kConversion,   // the ConversionFunction shape
     kNotCallable,  // neither: the string release, the version text, or no export of ours

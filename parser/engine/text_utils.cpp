@@ -453,10 +453,10 @@ auto Remembered(MatchKind kind, const CompiledPattern& code, std::string_view te
     return use(result);
 }
 
-// What a search for all matches finds, for Remembered.
-MatchResult AllSpans(const CompiledPattern& code, const std::string& text) {
+// What a search finds (the first match only, or all), for Remembered.
+MatchResult Searched(const CompiledPattern& code, const std::string& text, bool firstOnly) {
     MatchResult result;
-    result.spans = SearchSpans(code, text, false);
+    result.spans = SearchSpans(code, text, firstOnly);
     return result;
 }
 
@@ -499,7 +499,7 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
     const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return {};
     return Remembered(
-        MatchKind::kAll, code, text, [&] { return AllSpans(code, text); },
+        MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
         [](const MatchResult& found) { return found.spans; });
 }
 
@@ -507,12 +507,7 @@ std::string RegexSearchFirst(const std::string& text, const std::string& pattern
     const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return "";
     return Remembered(
-        MatchKind::kFirst, code, text,
-        [&] {
-            MatchResult result;
-            result.spans = SearchSpans(code, text, true);
-            return result;
-        },
+        MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); },
         [&text](const MatchResult& found) {
             if (found.spans.empty()) return std::string();
             const Span& first = found.spans.front();
@@ -528,7 +523,7 @@ std::vector<std::string> RegexSearchAll(const std::string& text, const std::stri
     const CompiledPattern code = CompiledFor(pattern, true);
     if (!code) return {};
     return Remembered(
-        MatchKind::kAll, code, text, [&] { return AllSpans(code, text); },
+        MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
         [&text](const MatchResult& found) {
             std::vector<std::string> matches;
             matches.reserve(found.spans.size());

@@ -58,8 +58,8 @@ TEST(DedicatedFunctionKindsTest, KindsByLibraryAndName) {
         {"KorvantoSifteronVestrel", "SFTV_MRZ_verifcation", Kind::kNotCallable},  // no export of ours
         {"/opt/lib/KorvantoSifteronVestrel", "SFTV_LRC_verification", Kind::kCheck},
         {"KorvantoSifteronVestrel", "sftv_mrz_verification", Kind::kNotCallable},  // names are exact
-        // Another library's functions are called as the specification says,
-        // except the two whose shapes every dedicated library shares.
+        // Another library's functions are called as the code specification
+        // uses them, except the two whose shapes every dedicated library shares.
         {"ThirdParty", "SFTV_VIN_getModelYear", Kind::kUnknown},
         {"ThirdParty", "Convert", Kind::kUnknown},
         {"ThirdParty", "SFTV_freeString", Kind::kNotCallable},
