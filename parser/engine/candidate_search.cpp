@@ -57,12 +57,6 @@ bool Contains(const NodeList& list, const FieldNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
-NodeList NamedFields(const FieldNode& field) {
-    NodeList named;
-    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
-    return named;
-}
-
 int Total(CCodeTemplate& spec, const FieldNode& field) { return spec.votes.GetTotal(&field); }
 
 // Average length of the non-empty texts; 0 when there is none.
@@ -189,12 +183,12 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     }
     // Fields that only refer to others (nobody names them) lend their weight
     // down the reference chains, so that named fields are picked first.
+    NodeList visited;
     for (auto& child : field.children) {
         if (child->premiseRefs.empty() || !child->dependents.empty()) continue;
         for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
-        NodeList visited;
-        const std::vector<std::pair<FieldNode*, int>> refs(child->premiseRefs.begin(), child->premiseRefs.end());
-        for (const auto& ref : refs) {
+        visited.clear();
+        for (const auto& ref : child->premiseRefs) {
             PropagateWeight(spec, *ref.first, ClampToInt(2 * static_cast<int64_t>(ref.second)), visited);
         }
     }
@@ -309,10 +303,13 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
     FieldNode* pick = TakeFirstPick(list);
     FieldNode* previous = nullptr;
     int good = 0;
+    NodeList visited;
     for (;;) {
-        const NodeList named = NamedFields(*pick);
-        for (FieldNode* ref : named) {
-            if (!ref->isLocated) LocateWithReferences(spec, *ref);
+        // Premise references change only when a pass prepares its children,
+        // so locating leaves the map as it is.
+        const PremiseRefMap& named = pick->premiseRefs;
+        for (const auto& ref : named) {
+            if (!ref.first->isLocated) LocateWithReferences(spec, *ref.first);
         }
         if (!pick->isLocated) {
             LocateAndValidateField(spec, *pick);
@@ -321,9 +318,9 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
         }
         if (Total(spec, *pick) > kGoodTotal) {
             ++good;
-            for (FieldNode* ref : named) {
-                NodeList visited;
-                PropagateVotes(spec, *ref, kReferenceVotes, visited);
+            for (const auto& ref : named) {
+                visited.clear();
+                PropagateVotes(spec, *ref.first, kReferenceVotes, visited);
                 if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
             }
             if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * Total(spec, *pick)));
@@ -471,7 +468,7 @@ int PropagateWeight(CCodeTemplate& spec, FieldNode& field, int w, std::vector<Fi
     AddSaturating(field.weight, static_cast<int64_t>(w) + 1);
     visited.push_back(&field);
     const int next = ClampToInt(static_cast<int64_t>(w) + 2);
-    for (FieldNode* named : NamedFields(field)) PropagateWeight(spec, *named, next, visited);
+    for (const auto& ref : field.premiseRefs) PropagateWeight(spec, *ref.first, next, visited);
     return 0;
 }
 

@@ -186,16 +186,18 @@ int LocateWithReferencesGuarded(CCodeTemplate& spec, FieldNode& field, std::vect
     if (parent != nullptr && !parent->isLocated && !Contains(inProgress, parent)) {
         LocateWithReferencesGuarded(spec, *parent, inProgress);
     }
-    std::vector<FieldNode*> named;
-    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
-    for (FieldNode* ref : named) {
-        if (!ref->isLocated && !Contains(inProgress, ref)) LocateWithReferencesGuarded(spec, *ref, inProgress);
+    // Locating changes no premise reference: the map can be walked as is.
+    for (const auto& ref : field.premiseRefs) {
+        if (!ref.first->isLocated && !Contains(inProgress, ref.first)) {
+            LocateWithReferencesGuarded(spec, *ref.first, inProgress);
+        }
     }
     const int result = LocateAndValidateField(spec, field);
     if (result == 0) {
-        for (FieldNode* ref : named) {
-            std::vector<FieldNode*> visited;
-            PropagateVotes(spec, *ref, kReferenceVotes, visited);
+        std::vector<FieldNode*> visited;
+        for (const auto& ref : field.premiseRefs) {
+            visited.clear();
+            PropagateVotes(spec, *ref.first, kReferenceVotes, visited);
         }
     }
     inProgress.pop_back();
@@ -290,9 +292,7 @@ int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vecto
     spec.votes.Add(&field, amount);
     visited.push_back(&field);
     const int half = amount / 2;  // truncated toward zero
-    std::vector<FieldNode*> named;
-    for (const auto& ref : field.premiseRefs) named.push_back(ref.first);
-    for (FieldNode* ref : named) PropagateVotes(spec, *ref, half, visited);
+    for (const auto& ref : field.premiseRefs) PropagateVotes(spec, *ref.first, half, visited);
     return 0;
 }
 
