@@ -157,12 +157,30 @@ int OwnWeight(const FieldNode& child) {
     return weight;
 }
 
+// Working lists of one child pass. A pass is done with them before it
+// searches its children's candidates, where the next passes run, so one set
+// serves a whole search and its storage is reused from pass to pass.
+struct PassLists {
+    struct Member {
+        FieldNode* node;
+        size_t child;  // its place among the field's children
+        bool taken;
+        bool seen;
+    };
+    using Entry = std::pair<const FieldNode*, size_t>;
+
+    std::vector<Member> members;  // in pick order
+    std::vector<Entry> index;     // position of every member, sorted by node
+    std::vector<int> longestAny;
+    NodeList visited;
+};
+
 // Starting totals, weights and premise references of every child.
-void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
+void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     // Averaged over the position options' lengths; any option longer than
     // the average weighs.
-    std::vector<int> longestAny;
-    longestAny.reserve(field.children.size());
+    std::vector<int>& longestAny = lists.longestAny;
+    longestAny.clear();
     int64_t sum = 0;
     int64_t counted = 0;
     for (auto& child : field.children) {
@@ -183,7 +201,7 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     }
     // Fields that only refer to others (nobody names them) lend their weight
     // down the reference chains, so that named fields are picked first.
-    NodeList visited;
+    NodeList& visited = lists.visited;
     for (auto& child : field.children) {
         if (child->premiseRefs.empty() || !child->dependents.empty()) continue;
         for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
@@ -194,23 +212,28 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field) {
     }
 }
 
-// The children of one pass in pick order. Taking a member out only marks it,
-// so positions keep their order and every look-up is direct: a pass over
-// many children stays linear.
+// The children of one pass in pick order: heaviest first, equal weights in
+// the order of the children. Taking a member out only marks it, so positions
+// keep their order and every look-up is direct: a pass over many children
+// stays linear.
 class PickList {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    explicit PickList(NodeList ordered) : nodes_(std::move(ordered)), taken_(nodes_.size(), false) {
-        index_.reserve(nodes_.size());
-        for (size_t i = 0; i < nodes_.size(); ++i) index_.emplace_back(nodes_[i], i);
+    PickList(const FieldNode& field, PassLists& lists) : members_(lists.members), index_(lists.index) {
+        members_.clear();
+        for (size_t i = 0; i < field.children.size(); ++i) {
+            members_.push_back({field.children[i].get(), i, false, false});
+        }
+        std::sort(members_.begin(), members_.end(), HeavierFirst);
+        index_.clear();
+        for (size_t i = 0; i < members_.size(); ++i) index_.emplace_back(members_[i].node, i);
         std::sort(index_.begin(), index_.end(), ByNode);
-        remaining_ = nodes_.size();
+        remaining_ = members_.size();
     }
 
     bool empty() const { return remaining_ == 0; }
-    size_t Size() const { return nodes_.size(); }
-    FieldNode* At(size_t position) const { return nodes_[position]; }
+    FieldNode* At(size_t position) const { return members_[position].node; }
     // The first member still in the list; it only moves forward.
     size_t First() const { return front_ = NextFrom(front_); }
     size_t After(size_t position) const { return NextFrom(position + 1); }
@@ -219,13 +242,13 @@ public:
     size_t PositionOf(const FieldNode* node) const {
         const auto found = std::lower_bound(index_.begin(), index_.end(), std::make_pair(node, size_t{0}), ByNode);
         if (found == index_.end() || found->first != node) return kNone;
-        return taken_[found->second] ? kNone : found->second;
+        return members_[found->second].taken ? kNone : found->second;
     }
 
     FieldNode* TakeAt(size_t position) {
-        taken_[position] = true;
+        members_[position].taken = true;
         --remaining_;
-        return nodes_[position];
+        return members_[position].node;
     }
 
     // The first member whose premise names x, taken out; null when none does.
@@ -239,19 +262,29 @@ public:
         return first == kNone ? nullptr : TakeAt(first);
     }
 
-private:
-    using Entry = std::pair<const FieldNode*, size_t>;
+    // Marks for one walk over the members: the walk clears them first.
+    void ClearSeen() {
+        for (PassLists::Member& member : members_) member.seen = false;
+    }
+    bool Seen(size_t position) const { return members_[position].seen; }
+    void See(size_t position) { members_[position].seen = true; }
 
+private:
+    using Entry = PassLists::Entry;
+
+    static bool HeavierFirst(const PassLists::Member& a, const PassLists::Member& b) {
+        if (a.node->weight != b.node->weight) return a.node->weight > b.node->weight;
+        return a.child < b.child;
+    }
     static bool ByNode(const Entry& a, const Entry& b) { return std::less<const FieldNode*>()(a.first, b.first); }
 
     size_t NextFrom(size_t position) const {
-        while (position < nodes_.size() && taken_[position]) ++position;
-        return position < nodes_.size() ? position : kNone;
+        while (position < members_.size() && members_[position].taken) ++position;
+        return position < members_.size() ? position : kNone;
     }
 
-    NodeList nodes_;
-    std::vector<bool> taken_;
-    std::vector<Entry> index_;  // sorted by node
+    std::vector<PassLists::Member>& members_;
+    std::vector<Entry>& index_;
     size_t remaining_ = 0;
     mutable size_t front_ = 0;
 };
@@ -260,9 +293,9 @@ private:
 // be located first. Each member is looked at once at most, so references
 // that run in a circle end at the member where the circle closes.
 FieldNode* TakeFirstPick(PickList& list) {
-    std::vector<bool> seen(list.Size(), false);
+    list.ClearSeen();
     size_t current = list.First();
-    seen[current] = true;
+    list.See(current);
     for (;;) {
         const FieldNode* x = list.At(current);
         if (x->premiseRefs.empty()) break;
@@ -283,8 +316,8 @@ FieldNode* TakeFirstPick(PickList& list) {
             next = list.After(current);
             if (next == PickList::kNone) return list.At(current);
         }
-        if (seen[next]) break;
-        seen[next] = true;
+        if (list.Seen(next)) break;
+        list.See(next);
         current = next;
     }
     return list.TakeAt(current);
@@ -292,18 +325,12 @@ FieldNode* TakeFirstPick(PickList& list) {
 
 // Locates the children in pick order and returns how many were good (a
 // child can count twice: once found located, once above 40).
-int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field) {
-    NodeList ordered;
-    ordered.reserve(field.children.size());
-    for (auto& child : field.children) ordered.push_back(child.get());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const FieldNode* a, const FieldNode* b) { return a->weight > b->weight; });
-    PickList list(std::move(ordered));
-
+int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
+    PickList list(field, lists);
     FieldNode* pick = TakeFirstPick(list);
     FieldNode* previous = nullptr;
     int good = 0;
-    NodeList visited;
+    NodeList& visited = lists.visited;
     for (;;) {
         // Premise references change only when a pass prepares its children,
         // so locating leaves the map as it is.
@@ -381,13 +408,13 @@ void SetChildrensParent(FieldNode& field, FieldNode* parent) {
     for (auto& child : field.children) child->parent = parent;
 }
 
-}  // namespace
+int ChildPass(CCodeTemplate& spec, FieldNode& field, PassLists& lists);
 
-int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
+int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     if (field.children.empty()) return 0;
     const int snapshot = spec.votes.SaveSnapshot();
     bool bestReliable = field.location.isReliable;
-    RunChildPass(spec, field);
+    ChildPass(spec, field, lists);
     int bestTotal = Total(spec, field);
     int bestUncovered = UncoveredPercent(field);
     Candidate best;
@@ -412,7 +439,7 @@ int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
             ApplyCandidate(field, trial);
             if (!trial.isReliable) spec.votes.Subtract(&field, kUnreliablePenalty);
             ResetChildren(field);
-            RunChildPass(spec, field);
+            ChildPass(spec, field, lists);
 
             const int total = Total(spec, field);
             if (k < options[i].candidates.size()) options[i].candidates[k].voteTotal = total;
@@ -431,19 +458,19 @@ int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
     ApplyCandidate(field, best);
     ResetChildren(field);
     spec.votes.RestoreSnapshot(snapshot);
-    RunChildPass(spec, field);
+    ChildPass(spec, field, lists);
     return 0;
 }
 
-int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
+int ChildPass(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     // A grouping field's children are located in its parent's text.
     const bool regroup = field.isGrouping && field.parent != nullptr;
     if (regroup) SetChildrensParent(field, field.parent);
     if (field.hasChildSeparator) HandDownChildSeparator(spec, field);
-    PrepareChildren(spec, field);
+    PrepareChildren(spec, field, lists);
 
     if (!field.children.empty()) {
-        const int good = LocateChildrenInPickOrder(spec, field);
+        const int good = LocateChildrenInPickOrder(spec, field, lists);
         if (!field.isGrouping) {
             const double n = static_cast<double>(field.children.size());
             spec.votes.Add(&field, RoundHalfAway(kGoodChildrenScale * (2.0 * good - n) / n));
@@ -451,7 +478,7 @@ int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
     }
 
     for (size_t i = 0; i < field.children.size(); ++i) {
-        SearchCandidates(spec, *field.children[i]);
+        Search(spec, *field.children[i], lists);
         if (regroup) field.children[i]->parent = &field;
     }
     if (field.isGrouping) {
@@ -461,6 +488,18 @@ int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
     }
     SettleChildren(spec, field);
     return 0;
+}
+
+}  // namespace
+
+int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
+    PassLists lists;
+    return Search(spec, field, lists);
+}
+
+int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
+    PassLists lists;
+    return ChildPass(spec, field, lists);
 }
 
 int PropagateWeight(CCodeTemplate& spec, FieldNode& field, int w, std::vector<FieldNode*>& visited) {
