@@ -9,13 +9,7 @@
 namespace korvanto {
 namespace sft {
 
-int VoteEntry::SavedTotal(int number) const {
-    auto after = std::upper_bound(history.begin(), history.end(), number,
-                                  [](int n, const std::pair<int, int>& change) { return n < change.first; });
-    return after == history.begin() ? 0 : std::prev(after)->second;
-}
-
-bool OptionVoteTable::Claims(const FieldNode* node) const {
+inline bool OptionVoteTable::Claims(const FieldNode* node) const {
     // A free slot names no node.
     return node != nullptr && node->voteTable == this && node->voteSlot < slotsMade_ &&
            At(node->voteSlot).node == node;
@@ -28,9 +22,15 @@ const OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) const 
     return found == others_.end() ? nullptr : &At(found->second);
 }
 
-const VoteEntry* OptionVoteTable::EntryFor(const FieldNode* node) const {
+int OptionVoteTable::SavedTotal(const Slot& slot, int number) const {
+    size_t item = slot.lastItem;
+    while (item != kNoItem && journal[item].count > number) item = journal[item].previous;
+    return item == kNoItem ? 0 : journal[item].total;
+}
+
+int OptionVoteTable::SavedTotal(const FieldNode* node, int number) const {
     const Slot* slot = Find(node);
-    return slot != nullptr ? &slot->entry : nullptr;
+    return slot != nullptr ? SavedTotal(*slot, number) : 0;
 }
 
 OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
@@ -51,6 +51,11 @@ OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
 }
 
 OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
+    if (Claims(node)) return At(node->voteSlot);
+    return EnteredSlot(node);
+}
+
+OptionVoteTable::Slot& OptionVoteTable::EnteredSlot(const FieldNode* node) {
     if (Slot* slot = Find(node)) return *slot;
     Slot& slot = NewSlot(node);
     // A node whose claim names another table may still be that table's.
@@ -63,40 +68,39 @@ OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
     return slot;
 }
 
-void OptionVoteTable::StartHistoryItem(Slot& slot, int value) {
-    slot.entry.history.emplace_back(snapshotCount, value);
-    journal.push_back({snapshotCount, slot.index, slot.node});
+void OptionVoteTable::StartItem(Slot& slot, int value) {
+    journal.push_back({snapshotCount, value, slot.index, slot.node, slot.lastItem});
+    slot.lastItem = journal.size() - 1;
 }
 
 void OptionVoteTable::Write(Slot& slot, int value) {
-    VoteEntry& entry = slot.entry;
-    if (value == entry.total && !entry.history.empty()) return;
-    entry.total = value;
-    if (!entry.history.empty() && entry.history.back().first == snapshotCount)
-        entry.history.back().second = value;
+    if (value == slot.total && slot.lastItem != kNoItem) return;
+    slot.total = value;
+    if (slot.lastItem != kNoItem && journal[slot.lastItem].count == snapshotCount)
+        journal[slot.lastItem].total = value;
     else
-        StartHistoryItem(slot, value);
+        StartItem(slot, value);
 }
 
 void OptionVoteTable::Reset(const FieldNode* node) {
     // Forgetting every change saves 0 under every number handed out so far.
     Slot& slot = SlotOf(node);
-    slot.entry.history.clear();
-    slot.entry.total = 0;
-    StartHistoryItem(slot, 0);
+    slot.lastItem = kNoItem;
+    slot.total = 0;
+    StartItem(slot, 0);
 }
 
 void OptionVoteTable::Add(const FieldNode* node, int amount) {
     Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.entry.total) + amount));
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) + amount));
 }
 
 void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
     Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.entry.total) - amount));
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) - amount));
 }
 
-int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).entry.total; }
+int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).total; }
 
 void OptionVoteTable::SetTotal(const FieldNode* node, int value) { Write(SlotOf(node), value); }
 
@@ -110,9 +114,13 @@ void OptionVoteTable::RestoreSnapshot(int number) {
     const size_t begin = static_cast<size_t>(first - journal.begin());
     const size_t end = journal.size();  // the restore's own changes are appended behind
     for (size_t i = begin; i < end; ++i) {
+        // Only an entry's first change since the snapshot puts it back: its
+        // later ones would write the same total again.
+        const size_t previous = journal[i].previous;
+        if (previous != kNoItem && journal[previous].count > number) continue;
         // A journalled node may be gone: only its slot is read, never the node.
         Slot& slot = At(journal[i].slot);
-        if (slot.used && slot.node == journal[i].node) Write(slot, slot.entry.SavedTotal(number));
+        if (slot.used && slot.node == journal[i].node) Write(slot, SavedTotal(slot, number));
     }
 }
 
@@ -125,8 +133,8 @@ void OptionVoteTable::Erase(FieldNode* node) {
         }
         slot->node = nullptr;
         slot->used = false;
-        slot->entry.total = 0;
-        slot->entry.history.clear();  // keeps its storage for the next node
+        slot->total = 0;
+        slot->lastItem = kNoItem;
         freeSlots_.push_back(slot->index);
         --entryCount_;
     }

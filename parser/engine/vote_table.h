@@ -13,18 +13,6 @@ namespace sft {
 
 class FieldNode;
 
-struct VoteEntry {
-    int total = 0;  // may be negative
-    // Changes of the total as (snapshot count when written, total after the
-    // write), oldest first, at most one per count. The total saved under
-    // snapshot k is the last one written before snapshot k was taken, 0 when
-    // none was. Keeping changes instead of a copy per snapshot keeps a long
-    // search linear in what actually changes.
-    std::vector<std::pair<int, int>> history;
-
-    int SavedTotal(int number) const;
-};
-
 // Every operation that names a node creates its entry (total 0, no saved
 // totals) when it is missing. Totals saturate at the int range.
 class OptionVoteTable {
@@ -51,24 +39,37 @@ public:
 
     // Whether the node has an entry (does not create one).
     bool HasEntry(const FieldNode* node) const { return Find(node) != nullptr; }
-    // The node's entry, or null (does not create one).
-    const VoteEntry* EntryFor(const FieldNode* node) const;
+    // The total saved under snapshot number: the last one written before the
+    // snapshot was taken, 0 when none was or the node has no entry (does not
+    // create one).
+    int SavedTotal(const FieldNode* node, int number) const;
     size_t EntryCount() const { return entryCount_; }
 
     int snapshotCount = 0;
 
 private:
+    static constexpr size_t kNoItem = static_cast<size_t>(-1);
+
     struct Slot {
         const FieldNode* node = nullptr;
         bool used = false;
+        int total = 0;  // may be negative
         size_t index = 0;  // its place in the table
-        VoteEntry entry;
+        // The newest journal item of this entry's changes, kNoItem when it
+        // has none; each item names the one before it.
+        size_t lastItem = kNoItem;
     };
 
+    // A change of one entry's total: its total after the write, under the
+    // snapshot count of the write, at most one item per entry and count.
+    // Keeping changes instead of a copy per snapshot keeps a long search
+    // linear in what actually changes.
     struct JournalItem {
         int count;
+        int total;
         size_t slot;
         const FieldNode* node;  // the slot's node when written; it may be gone since
+        size_t previous;        // the entry's item before this one, or kNoItem
     };
 
     // Slots live in chunks that never move: a growing table moves no entry.
@@ -87,11 +88,14 @@ private:
     Slot* Find(const FieldNode* node) {
         return const_cast<Slot*>(static_cast<const OptionVoteTable*>(this)->Find(node));
     }
-    Slot& SlotOf(const FieldNode* node);
+    // The node's slot, entered when missing; the claimed one without a call.
+    inline Slot& SlotOf(const FieldNode* node);
+    Slot& EnteredSlot(const FieldNode* node);
     Slot& NewSlot(const FieldNode* node);
     // Sets the total and records the change under the current count.
     void Write(Slot& slot, int value);
-    void StartHistoryItem(Slot& slot, int value);
+    void StartItem(Slot& slot, int value);
+    int SavedTotal(const Slot& slot, int number) const;
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     size_t slotsMade_ = 0;
@@ -99,7 +103,7 @@ private:
     size_t entryCount_ = 0;
     // The slots of the nodes entered here while another table had claimed them.
     std::unordered_map<const FieldNode*, size_t> others_;
-    // Every history item started, in order, so a restore visits only the
+    // Every change item started, in order, so a restore visits only the
     // entries changed since its snapshot was taken: every other total
     // already equals its saved one.
     std::vector<JournalItem> journal;

@@ -94,6 +94,27 @@ TEST_F(VoteTableTest, NestedSnapshotsRestoreWhatStoodWhenEachWasTaken) {
     EXPECT_EQ(table.GetTotal(&b), 20);
 }
 
+// One entry changed under every snapshot, with changes to another between
+// them and restores that write changes of their own: every number still
+// restores what stood when it was taken, in any order.
+TEST_F(VoteTableTest, EveryNumberRestoresItsTotalAfterManyChanges) {
+    int numbers[6];
+    for (int i = 0; i < 6; ++i) {
+        table.SetTotal(&a, 10 * i);
+        table.Add(&a, 1);
+        table.SetTotal(&b, -i);
+        numbers[i] = table.SaveSnapshot();
+    }
+    table.Add(&a, 1000);
+    for (int i : {5, 0, 3, 3, 1, 4, 2, 0}) {
+        table.RestoreSnapshot(numbers[i]);
+        EXPECT_EQ(table.GetTotal(&a), 10 * i + 1) << i;
+        EXPECT_EQ(table.GetTotal(&b), -i) << i;
+        EXPECT_EQ(table.SavedTotal(&a, numbers[i]), 10 * i + 1) << i;
+        table.Add(&a, 7);
+    }
+}
+
 TEST_F(VoteTableTest, SaveOnEmptyTableHandsOutTheCounter) {
     EXPECT_EQ(table.SaveSnapshot(), 0);
     EXPECT_EQ(table.SaveSnapshot(), 1);
@@ -107,7 +128,7 @@ TEST_F(VoteTableTest, ResetWritesZeroUnderEveryNumberHandedOut) {
     table.SaveSnapshot();
     table.Reset(&a);
     EXPECT_EQ(table.GetTotal(&a), 0);
-    for (int number : {0, 1, 2}) EXPECT_EQ(table.EntryFor(&a)->SavedTotal(number), 0) << number;
+    for (int number : {0, 1, 2}) EXPECT_EQ(table.SavedTotal(&a, number), 0) << number;
     table.SetTotal(&a, 99);
     table.RestoreSnapshot(1);
     EXPECT_EQ(table.GetTotal(&a), 0);
@@ -128,7 +149,7 @@ TEST_F(VoteTableTest, EntryWithoutSavedTotalRestoresToZero) {
     table.SetTotal(&b, 45);  // entered after the snapshot, without Reset
     table.RestoreSnapshot(0);
     EXPECT_EQ(table.GetTotal(&b), 0);
-    EXPECT_EQ(table.EntryFor(&b)->SavedTotal(0), 0);
+    EXPECT_EQ(table.SavedTotal(&b, 0), 0);
 }
 
 TEST_F(VoteTableTest, EraseClearsFlagAndRestartsNumberingWhenEmpty) {
