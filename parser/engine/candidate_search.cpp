@@ -181,6 +181,7 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     // the average weighs.
     std::vector<int>& longestAny = lists.longestAny;
     longestAny.clear();
+    longestAny.reserve(field.children.size());
     int64_t sum = 0;
     int64_t counted = 0;
     for (auto& child : field.children) {
@@ -222,11 +223,13 @@ public:
 
     PickList(const FieldNode& field, PassLists& lists) : members_(lists.members), index_(lists.index) {
         members_.clear();
+        members_.reserve(field.children.size());
         for (size_t i = 0; i < field.children.size(); ++i) {
             members_.push_back({field.children[i].get(), i, false, false});
         }
         std::sort(members_.begin(), members_.end(), HeavierFirst);
         index_.clear();
+        index_.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) index_.emplace_back(members_[i].node, i);
         std::sort(index_.begin(), index_.end(), ByNode);
         remaining_ = members_.size();

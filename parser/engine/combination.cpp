@@ -131,7 +131,7 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
     field.location.selectedOption = static_cast<int>(winner);
     std::vector<Candidate>& candidates = options[winner].candidates;
     if (!candidates.empty()) {
-        const Candidate first = candidates.front();
+        const Candidate first = std::move(candidates.front());
         candidates.erase(candidates.begin());
         ApplyCandidate(field, first);
     }
@@ -143,25 +143,24 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
     return true;
 }
 
-// Options worth a second look: those scored 0 or above, else the selected one.
-std::vector<size_t> OptionsToRevisit(const FieldLocation& location) {
-    std::vector<size_t> chosen;
-    for (size_t i = 0; i < location.options.size(); ++i) {
-        if (location.options[i].score >= 0) chosen.push_back(i);
-    }
-    const int selected = location.selectedOption;
-    if (chosen.empty() && selected >= 0 && static_cast<size_t>(selected) < location.options.size()) {
-        chosen.push_back(static_cast<size_t>(selected));
-    }
-    return chosen;
-}
-
 // Applies a reliable candidate that passes more rules than the field's
-// current state did.
+// current state did. Options worth a second look: those scored 0 or above,
+// else the selected one.
 void SwitchToBetterValidated(FieldNode& field, int passed) {
-    for (size_t index : OptionsToRevisit(field.location)) {
-        const Candidate* best = MostRulesPassed(field.location.options[index].candidates);
+    const std::vector<LocationOption>& options = field.location.options;
+    const auto revisit = [&](size_t index) {
+        const Candidate* best = MostRulesPassed(options[index].candidates);
         if (best != nullptr && best->passedRules > passed && best->isReliable) ApplyCandidate(field, *best);
+    };
+    bool anyScored = false;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i].score < 0) continue;
+        anyScored = true;
+        revisit(i);
+    }
+    const int selected = field.location.selectedOption;
+    if (!anyScored && selected >= 0 && static_cast<size_t>(selected) < options.size()) {
+        revisit(static_cast<size_t>(selected));
     }
 }
 
