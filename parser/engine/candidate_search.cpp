@@ -167,10 +167,14 @@ struct PassLists {
         bool taken;
         bool seen;
     };
-    using Entry = std::pair<const FieldNode*, size_t>;
+    using Entry = std::pair<const FieldNode*, size_t>;  // a child and its place
 
-    std::vector<Member> members;  // in pick order
-    std::vector<Entry> index;     // position of every member, sorted by node
+    // The children that members and index were made for, in order: the
+    // passes of one field find them made and only sort them again.
+    std::vector<const FieldNode*> children;
+    std::vector<Member> members;    // in pick order
+    std::vector<Entry> index;       // sorted by node
+    std::vector<size_t> positions;  // the pick position of every child
     std::vector<int> longestAny;
     NodeList visited;
 };
@@ -221,17 +225,16 @@ class PickList {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    PickList(const FieldNode& field, PassLists& lists) : members_(lists.members), index_(lists.index) {
-        members_.clear();
-        members_.reserve(field.children.size());
-        for (size_t i = 0; i < field.children.size(); ++i) {
-            members_.push_back({field.children[i].get(), i, false, false});
+    PickList(const FieldNode& field, PassLists& lists)
+        : members_(lists.members), index_(lists.index), positions_(lists.positions) {
+        if (!MadeFor(field, lists.children)) MakeFor(field, lists);
+        for (PassLists::Member& member : members_) member.taken = false;
+        // Weights grow from pass to pass but seldom change the order.
+        if (!std::is_sorted(members_.begin(), members_.end(), HeavierFirst)) {
+            std::sort(members_.begin(), members_.end(), HeavierFirst);
         }
-        std::sort(members_.begin(), members_.end(), HeavierFirst);
-        index_.clear();
-        index_.reserve(members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) index_.emplace_back(members_[i].node, i);
-        std::sort(index_.begin(), index_.end(), ByNode);
+        positions_.resize(members_.size());
+        for (size_t i = 0; i < members_.size(); ++i) positions_[members_[i].child] = i;
         remaining_ = members_.size();
     }
 
@@ -245,7 +248,8 @@ public:
     size_t PositionOf(const FieldNode* node) const {
         const auto found = std::lower_bound(index_.begin(), index_.end(), std::make_pair(node, size_t{0}), ByNode);
         if (found == index_.end() || found->first != node) return kNone;
-        return members_[found->second].taken ? kNone : found->second;
+        const size_t position = positions_[found->second];
+        return members_[position].taken ? kNone : position;
     }
 
     FieldNode* TakeAt(size_t position) {
@@ -281,6 +285,28 @@ private:
     }
     static bool ByNode(const Entry& a, const Entry& b) { return std::less<const FieldNode*>()(a.first, b.first); }
 
+    static bool MadeFor(const FieldNode& field, const std::vector<const FieldNode*>& children) {
+        if (children.size() != field.children.size()) return false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i] != field.children[i].get()) return false;
+        }
+        return true;
+    }
+
+    // Members in the children's order and the index, for the field's children.
+    void MakeFor(const FieldNode& field, PassLists& lists) {
+        lists.children.clear();
+        members_.clear();
+        index_.clear();
+        for (size_t i = 0; i < field.children.size(); ++i) {
+            FieldNode* child = field.children[i].get();
+            lists.children.push_back(child);
+            members_.push_back({child, i, false, false});
+            index_.emplace_back(child, i);
+        }
+        std::sort(index_.begin(), index_.end(), ByNode);
+    }
+
     size_t NextFrom(size_t position) const {
         while (position < members_.size() && members_[position].taken) ++position;
         return position < members_.size() ? position : kNone;
@@ -288,6 +314,7 @@ private:
 
     std::vector<PassLists::Member>& members_;
     std::vector<Entry>& index_;
+    std::vector<size_t>& positions_;
     size_t remaining_ = 0;
     mutable size_t front_ = 0;
 };

@@ -210,6 +210,42 @@ TEST_F(TrialTest, UnitTrialPassingFewerRulesPays15) {
     }
 }
 
+// The passes of one search pick in the order of that pass's weights. B
+// starts where A ends: located after A it is "BBB", first it is "AAABBB".
+// B weighs 3 throughout; A's rule adds 1 to A at every pass, so A is picked
+// first from the third pass on (equal weights keep declaration order). The
+// search ends with a pass after its trials.
+TEST_F(TrialTest, EveryPassPicksByItsOwnWeights) {
+    const struct {
+        std::vector<std::string> trials;
+        const char* b;
+    } cases[] = {
+        {{}, "AAABBB"},                  // two passes: A weighs 2 at the last
+        {{"AAABBB"}, "BBB"},             // three: 3, a tie
+        {{"AAABBB", "AAABBB"}, "BBB"},   // four: 4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trials.size());
+        ClearTree();
+        Root().rawValue = Root().value = "AAABBB";
+        FieldNode& field = Field(Root(), "F");
+        field.rawValue = field.value = "AAABBB";
+        LocationOption option;
+        for (const std::string& t : c.trials) option.candidates.emplace_back(t, t, 0, 6, 0, 6, 0);
+        field.location.options.push_back(option);
+        FieldNode& a = Field(field, "A", {Cut(0, 3)});
+        AddRegExRule(a, ".*");
+        LocationOption afterA = Cut(0, 6);
+        afterA.startReference = {"A", false, 0};
+        FieldNode& b = Field(field, "B", {afterA});
+        b.weight = 3;
+
+        SearchCandidates(spec, field);
+
+        EXPECT_EQ(b.value, c.b);
+    }
+}
+
 TEST_F(CandidateSearchTest, FinalBonusRoundsHalvesAwayFromZero) {
     const struct {
         int good;
