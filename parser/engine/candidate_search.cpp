@@ -295,10 +295,14 @@ private:
 
     // Members in the children's order and the index, for the field's children.
     void MakeFor(const FieldNode& field, PassLists& lists) {
+        const size_t count = field.children.size();
         lists.children.clear();
+        lists.children.reserve(count);
         members_.clear();
+        members_.reserve(count);
         index_.clear();
-        for (size_t i = 0; i < field.children.size(); ++i) {
+        index_.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
             FieldNode* child = field.children[i].get();
             lists.children.push_back(child);
             members_.push_back({child, i, false, false});

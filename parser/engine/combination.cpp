@@ -291,6 +291,8 @@ int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vecto
     spec.votes.Add(&field, amount);
     visited.push_back(&field);
     const int half = amount / 2;  // truncated toward zero
+    // Adding nothing to a field that has its entry changes nothing.
+    if (half == 0) return 0;
     for (const auto& ref : field.premiseRefs) PropagateVotes(spec, *ref.first, half, visited);
     return 0;
 }

@@ -23,7 +23,8 @@ int LocateAndValidateField(CCodeTemplate& spec, FieldNode& field);
 // field, then passes 10 votes along its premise references. Always 0.
 int LocateWithReferences(CCodeTemplate& spec, FieldNode& field);
 // Adds amount to the field and half of it, recursively, to the fields its
-// premise names; a field in visited is passed over. Always 0.
+// premise names, until half of it is 0; a field in visited is passed over.
+// Always 0.
 int PropagateVotes(CCodeTemplate& spec, FieldNode& field, int amount, std::vector<FieldNode*>& visited);
 // Runs the field's PostProcess steps, each on the value and then on every
 // candidate of every option before the next step. Raw texts stay.
