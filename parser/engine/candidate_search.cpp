@@ -512,8 +512,10 @@ int ChildPass(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     }
 
     for (size_t i = 0; i < field.children.size(); ++i) {
-        Search(spec, *field.children[i], lists);
-        if (regroup) field.children[i]->parent = &field;
+        FieldNode& child = *field.children[i];
+        // Most children are leaves: skip the call that would end at once.
+        if (!child.children.empty()) Search(spec, child, lists);
+        if (regroup) child.parent = &field;
     }
     if (field.isGrouping) {
         JoinGroupingValue(spec, field);

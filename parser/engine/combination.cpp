@@ -26,9 +26,12 @@ bool Contains(const std::vector<FieldNode*>& list, const FieldNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
+// The text of a field without a parent; namespace scope keeps ParentText
+// small enough to inline (a function-local static would need its guard).
+const std::string kNoParentText;
+
 const std::string& ParentText(const FieldNode& field) {
-    static const std::string empty;
-    return field.parent != nullptr ? field.parent->rawValue : empty;
+    return field.parent != nullptr ? field.parent->rawValue : kNoParentText;
 }
 
 // Locates every option the same way and counts the texts they return.
