@@ -21,11 +21,5 @@ int64_t LeadingInteger(const std::string& text) {
     return negative ? -value : value;
 }
 
-int ClampToInt(int64_t value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 }  // namespace sft
 }  // namespace korvanto

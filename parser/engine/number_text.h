@@ -2,6 +2,7 @@
 // without its overflow.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +14,13 @@ namespace sft {
 int64_t LeadingInteger(const std::string& text);
 
 // The int nearest to value: totals, weights and positions saturate at the
-// int range instead of overflowing.
-int ClampToInt(int64_t value);
+// int range instead of overflowing. Inline: every vote and weight goes
+// through it.
+inline int ClampToInt(int64_t value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 }  // namespace sft
 }  // namespace korvanto
