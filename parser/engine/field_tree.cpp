@@ -1,6 +1,7 @@
 #include "parser/engine/field_tree.h"
 
 #include "parser/engine/premise.h"
+#include "parser/engine/validation.h"
 
 #include <algorithm>
 #include <array>
@@ -304,7 +305,17 @@ FieldNode::~FieldNode() {
     if (hasVoteEntry && owner != nullptr) owner->votes.Erase(this);
 }
 
+namespace {
+
+// The declared fields' indexes no longer tell where a name leads.
+void ForgetDeclaredShape(const FieldNode& node) {
+    if (node.owner != nullptr) node.owner->declaredFields.clear();
+}
+
+}  // namespace
+
 FieldNode* AppendChild(FieldNode& parent) {
+    ForgetDeclaredShape(parent);
     parent.children.push_back(std::make_unique<FieldNode>(parent.owner));
     FieldNode* child = parent.children.back().get();
     child->parent = &parent;
@@ -313,6 +324,7 @@ FieldNode* AppendChild(FieldNode& parent) {
 
 void DeleteChild(FieldNode& parent, size_t index) {
     if (index >= parent.children.size()) return;
+    ForgetDeclaredShape(parent);
     // Out of the list first, so the list is whole while the subtree dies.
     std::unique_ptr<FieldNode> doomed = std::move(parent.children[index]);
     parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
@@ -535,12 +547,28 @@ PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root) : prepared
         for (const auto& ref : node->premiseRefs) entry.premiseRefs.emplace_back(index(ref.first), ref.second);
         entries.push_back(std::move(entry));
     }
+    ResolveFirstRequiredFields(indexOf);
 }
 
-void PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
+void PreparedFieldTree::ResolveFirstRequiredFields(const std::unordered_map<const FieldNode*, int>& indexOf) {
+    // Counted as CopyChildrenTo returns the nodes: the root first.
+    std::vector<FieldNode*> pending{preparedRoot.get()};
+    while (!pending.empty()) {
+        FieldNode* node = pending.back();
+        pending.pop_back();
+        for (ValidationRule& rule : node->validationRules) {
+            const FieldNode* field = FindField(FirstRequiredName(rule), preparedRoot.get());
+            rule.firstFieldIndex = field != nullptr ? indexOf.at(field) - kRootIndex : kNoSuchField;
+        }
+        for (const auto& child : node->children) pending.push_back(child.get());
+    }
+}
+
+std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
     std::vector<FieldNode*> copies;
-    copies.reserve(entries.size());
-    auto resolve = [&](int index) { return index == kRootIndex ? &root : copies[static_cast<size_t>(index)]; };
+    copies.reserve(entries.size() + 1);
+    copies.push_back(&root);
+    auto resolve = [&](int index) { return copies[static_cast<size_t>(index - kRootIndex)]; };
     root.children.reserve(root.children.size() + preparedRoot->children.size());
     for (const Entry& entry : entries) {
         FieldNode* copy = AppendChild(*resolve(entry.parent));
@@ -551,7 +579,7 @@ void PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
     // References may point to nodes made later, so they are wired last.
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
-        FieldNode& copy = *copies[i];
+        FieldNode& copy = *resolve(static_cast<int>(i));
         if (entry.sourceField != kNoNode) SetSourceField(copy, resolve(entry.sourceField));
         for (const auto& ref : entry.premiseRefs) {
             if (ref.first == kNoNode) continue;
@@ -560,10 +588,12 @@ void PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {
             referenced->dependents.insert(&copy);
         }
     }
+    return copies;
 }
 
 void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node) {
     if (node.isGrouping) {
+        if (!node.children.empty()) spec.declaredFields.clear();
         node.children.clear();
         node.extraInfo.clear();
     }

@@ -9,13 +9,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace korvanto {
 namespace sft {
 
-// A new last child of parent, built with parent's owner.
+// A new last child of parent, built with parent's owner. This and the other
+// operations that change a tree's shape empty the owner's declaredFields.
 FieldNode* AppendChild(FieldNode& parent);
 // Destroys the child at index (with its subtree) and removes it from the list.
 void DeleteChild(FieldNode& parent, size_t index);
@@ -83,12 +85,14 @@ void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
 // only once made, so any number of runs may copy it at once.
 class PreparedFieldTree {
 public:
-    // Takes a root whose nodes have no owner and will not change.
+    // Takes a root whose nodes have no owner and will not change, and
+    // resolves its validation rules' first required fields.
     explicit PreparedFieldTree(std::unique_ptr<FieldNode> root);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
-    // come out as they would over a tree read for the run itself.
-    void CopyChildrenTo(FieldNode& root) const;
+    // come out as they would over a tree read for the run itself. Returns
+    // root and the copies, in the order that the rules' indexes count.
+    std::vector<FieldNode*> CopyChildrenTo(FieldNode& root) const;
 
 private:
     static constexpr int kRootIndex = -1;
@@ -99,6 +103,8 @@ private:
         int sourceField;  // index, kRootIndex or kNoNode
         std::vector<std::pair<int, int>> premiseRefs;  // (index, count)
     };
+
+    void ResolveFirstRequiredFields(const std::unordered_map<const FieldNode*, int>& indexOf);
 
     std::unique_ptr<FieldNode> preparedRoot;
     std::vector<Entry> entries;  // every node below the root, in creation order

@@ -68,6 +68,11 @@ constexpr int kStatusFailed = 2;
 constexpr int kInputRawString = 0;  // "VIT_FIELD_RAW_STRING"
 constexpr int kInputValue = 1;      // "VIT_FIELD_VALUE"
 
+// A validation rule's first required field: not resolved in advance, or
+// resolved to no field.
+constexpr int kFieldNotResolved = -1;
+constexpr int kNoSuchField = -2;
+
 // "LengthOfInterest" given below 1; the reference check rejects it.
 constexpr int kInvalidLengthOfInterest = -10000;
 
@@ -185,6 +190,10 @@ struct ValidationRule {
     int status = kStatusNone;
     int inputType = kInputRawString;
     std::string premise;  // "PremiseOfValidation"
+    // Where the first required field sits among a run's declared fields
+    // (CCodeTemplate::declaredFields), fixed when the declarations are
+    // prepared; kFieldNotResolved: look it up by name.
+    int firstFieldIndex = kFieldNotResolved;
 };
 
 struct FieldLocation {
@@ -315,6 +324,10 @@ public:
     SeparatorIndex separators;
     StepResults stepResults;
     std::unique_ptr<LocationMemo> locations;  // locator_memo.h; made at the first location
+    // The root and the declared fields copied below it, in the prepared
+    // tree's order (field_tree.h); empty unless the tree has the shape that
+    // the declarations gave it.
+    std::vector<FieldNode*> declaredFields;
     // Set by DeferredGapUpdates (field_tree.h): the nodes whose gaps wait.
     bool defersGapUpdates = false;
     std::vector<FieldNode*> pendingGapUpdates;

@@ -320,7 +320,11 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
         if (code != 0) return code;
     }
     if (declarations.tree) {
-        declarations.tree->CopyChildrenTo(*root);
+        // The prepared indexes tell where names lead only in a tree of
+        // the declarations' shape.
+        const bool bare = root->children.empty();
+        std::vector<FieldNode*> copied = declarations.tree->CopyChildrenTo(*root);
+        if (bare) declaredFields = std::move(copied);
         code = declarations.referenceCode;
     } else {
         code = DeclareFields(*root, declarations.fields);
@@ -338,6 +342,8 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
     MapFieldTree(*this, *root);
     UpdateExtraInfo(*root);
     EraseVoteEntries(*this, *root);
+    // The tree leaves with the result.
+    declaredFields.clear();
     message = "OK";
     return 0;
 }

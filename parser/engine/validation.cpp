@@ -59,22 +59,39 @@ int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std:
     return CallCheck(spec, rule, checkText, path);
 }
 
+// The field named first, found as the declarations were prepared while the
+// tree keeps their shape: rules run many times a parse.
+const FieldNode* FirstRequiredField(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view name) {
+    const std::vector<FieldNode*>& declared = spec.declaredFields;
+    if (!declared.empty()) {
+        if (rule.firstFieldIndex == kNoSuchField) return nullptr;
+        if (rule.firstFieldIndex >= 0 && static_cast<size_t>(rule.firstFieldIndex) < declared.size()) {
+            return declared[static_cast<size_t>(rule.firstFieldIndex)];
+        }
+    }
+    return FindField(name, spec.root.get());
+}
+
 int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text,
                 std::string_view name) {
     if (text.empty()) return kStatusFailed;
-    const FieldNode* field = FindField(name, spec.root.get());
+    const FieldNode* field = FirstRequiredField(spec, rule, name);
     if (field == nullptr || field->rawValue.empty()) return kStatusFailed;
     return CallCheck(spec, rule, text, field->rawValue);
 }
 
-int RunLength(const CCodeTemplate& spec, std::string_view text, std::string_view name) {
-    const FieldNode* field = FindField(name, spec.root.get());
+int RunLength(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text, std::string_view name) {
+    const FieldNode* field = FirstRequiredField(spec, rule, name);
     if (field == nullptr) return kStatusFailed;
     return static_cast<int64_t>(text.size()) == LeadingInteger(field->rawValue) ? kStatusSucceeded
                                                                                 : kStatusFailed;
 }
 
 }  // namespace
+
+std::string_view FirstRequiredName(const ValidationRule& rule) {
+    return std::string_view(rule.requiredFields).substr(0, rule.requiredFields.find(kFieldSplit));
+}
 
 void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
     std::string text;
@@ -108,16 +125,15 @@ int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_vi
     }
     // The other types read the first name only: the text up to the first
     // "fieldsplit", a "RegEx" rule's whole pattern when it holds none.
-    const size_t split = rule.requiredFields.find(kFieldSplit);
-    const std::string_view first = std::string_view(rule.requiredFields).substr(0, split);
+    const std::string_view first = FirstRequiredName(rule);
     if (type == "Checksum") return RunChecksum(spec, rule, text, first);
     if (type == "RegEx") {
         if (first.empty()) return kStatusNone;
-        const bool matches = split == std::string::npos ? RegexFullMatch(text, rule.requiredFields)
-                                                        : RegexFullMatch(text, std::string(first));
+        const bool matches = first.size() == rule.requiredFields.size() ? RegexFullMatch(text, rule.requiredFields)
+                                                                         : RegexFullMatch(text, std::string(first));
         return matches ? kStatusSucceeded : kStatusFailed;
     }
-    if (type == "Length") return RunLength(spec, text, first);
+    if (type == "Length") return RunLength(spec, rule, text, first);
     return kStatusFailed;
 }
 

@@ -7,9 +7,14 @@
 
 #include <json/value.h>
 
+#include <string_view>
+
 namespace korvanto {
 namespace sft {
 
+// The text up to the rule's first "fieldsplit": the field that a "Checksum"
+// or "Length" rule reads (empty when the rule reads no field).
+std::string_view FirstRequiredName(const ValidationRule& rule);
 // Fills a new rule from one "Validation" entry.
 void ParseValidationRule(ValidationRule& rule, const Json::Value& entry);
 // The rule's status for the candidate: 0 when its premise does not hold,

@@ -2,6 +2,7 @@
 
 #include "parser/engine/field_tree.h"
 #include "parser/engine/text_utils.h"
+#include "parser/engine/validation.h"
 #include "parser/spec/field_declarations.h"
 #include "parser/spec/json_reader.h"
 #include "tests/support/json_text.h"
@@ -255,6 +256,62 @@ TEST(PreparedDeclarationsTest, ARunCopiesTheTreeItWouldReadItself) {
         EXPECT_EQ(prepared.referenceCode, readCode) << text;
         EXPECT_EQ(DescribeTree(*copied.root, copied), DescribeTree(*read.root, read)) << text;
     }
+}
+
+// Rules read the field that a lookup by name would give; "x" is declared
+// twice, so the one first in depth-first order counts.
+TEST(PreparedDeclarationsTest, RulesKnowTheirFieldsAsLookupsFindThem) {
+    const Json::Value fields = ParseJson(R"([
+        {"FieldName": "A", "ChildFields": [{"FieldName": "x"}]},
+        {"FieldName": "B", "Validation": [
+            {"Type": "Length", "RequiredFields": ["X"]},
+            {"Type": "Checksum", "RequiredFields": ["C.x", "A"]},
+            {"Type": "Length", "RequiredFields": ["C"]},
+            {"Type": "Length", "RequiredFields": ["fullCodeString"]},
+            {"Type": "Length", "RequiredFields": ["missing"]},
+            {"Type": "Length", "RequiredFields": ["A.missing"]}]},
+        {"FieldName": "C", "ChildFields": [{"FieldName": "x"}]}])");
+    const PreparedDeclarations prepared(fields);
+    ASSERT_TRUE(prepared.tree);
+    CCodeTemplate copied;
+    const std::vector<FieldNode*> declared = prepared.tree->CopyChildrenTo(*copied.root);
+    const FieldNode* b = FindField("B", copied.root.get());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->validationRules.size(), 6u);
+    for (const ValidationRule& rule : b->validationRules) {
+        const std::string name(FirstRequiredName(rule));
+        const FieldNode* byName = FindField(name, copied.root.get());
+        if (byName == nullptr) {
+            EXPECT_EQ(rule.firstFieldIndex, kNoSuchField) << name;
+            continue;
+        }
+        ASSERT_GE(rule.firstFieldIndex, 0) << name;
+        ASSERT_LT(static_cast<size_t>(rule.firstFieldIndex), declared.size()) << name;
+        EXPECT_EQ(declared[static_cast<size_t>(rule.firstFieldIndex)], byName) << name;
+    }
+}
+
+// A field added ahead of the one a rule was prepared for takes its place,
+// as in a lookup by name.
+TEST(PreparedDeclarationsTest, ReshapedTreeLooksFieldsUpByName) {
+    const Json::Value fields = ParseJson(R"([
+        {"FieldName": "A"},
+        {"FieldName": "B", "Validation": [{"Type": "Length", "RequiredFields": ["x"]}]},
+        {"FieldName": "C", "ChildFields": [{"FieldName": "x"}]}])");
+    const PreparedDeclarations prepared(fields);
+    ASSERT_TRUE(prepared.tree);
+    CCodeTemplate spec;
+    spec.declaredFields = prepared.tree->CopyChildrenTo(*spec.root);
+    FindField("C.x", spec.root.get())->rawValue = "3";
+    const ValidationRule& rule = FindField("B", spec.root.get())->validationRules.front();
+    const Candidate threeBytes("abc", "abc", 0, 3, 0, 3, 0);
+    EXPECT_EQ(RunValidationRule(spec, threeBytes, rule), kStatusSucceeded);
+
+    AddField(*FindField("A", spec.root.get()), "x")->rawValue = "2";
+    EXPECT_TRUE(spec.declaredFields.empty());
+    EXPECT_EQ(RunValidationRule(spec, threeBytes, rule), kStatusFailed);
+    const Candidate twoBytes("ab", "ab", 0, 2, 0, 2, 0);
+    EXPECT_EQ(RunValidationRule(spec, twoBytes, rule), kStatusSucceeded);
 }
 
 TEST(FieldReferenceTest, RejectsFieldsThatCannotBeLocated) {
