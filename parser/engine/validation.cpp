@@ -61,7 +61,7 @@ int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std:
 
 // The field named first, found as the declarations were prepared while the
 // tree keeps their shape: rules run many times a parse.
-const FieldNode* FirstRequiredField(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view name) {
+const FieldNode* FirstRequiredField(const CCodeTemplate& spec, const ValidationRule& rule) {
     const std::vector<FieldNode*>& declared = spec.declaredFields;
     if (!declared.empty()) {
         if (rule.firstFieldIndex == kNoSuchField) return nullptr;
@@ -69,19 +69,18 @@ const FieldNode* FirstRequiredField(const CCodeTemplate& spec, const ValidationR
             return declared[static_cast<size_t>(rule.firstFieldIndex)];
         }
     }
-    return FindField(name, spec.root.get());
+    return FindField(FirstRequiredName(rule), spec.root.get());
 }
 
-int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text,
-                std::string_view name) {
+int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text) {
     if (text.empty()) return kStatusFailed;
-    const FieldNode* field = FirstRequiredField(spec, rule, name);
+    const FieldNode* field = FirstRequiredField(spec, rule);
     if (field == nullptr || field->rawValue.empty()) return kStatusFailed;
     return CallCheck(spec, rule, text, field->rawValue);
 }
 
-int RunLength(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text, std::string_view name) {
-    const FieldNode* field = FirstRequiredField(spec, rule, name);
+int RunLength(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text) {
+    const FieldNode* field = FirstRequiredField(spec, rule);
     if (field == nullptr) return kStatusFailed;
     return static_cast<int64_t>(text.size()) == LeadingInteger(field->rawValue) ? kStatusSucceeded
                                                                                 : kStatusFailed;
@@ -125,15 +124,15 @@ int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_vi
     }
     // The other types read the first name only: the text up to the first
     // "fieldsplit", a "RegEx" rule's whole pattern when it holds none.
-    const std::string_view first = FirstRequiredName(rule);
-    if (type == "Checksum") return RunChecksum(spec, rule, text, first);
+    if (type == "Checksum") return RunChecksum(spec, rule, text);
     if (type == "RegEx") {
+        const std::string_view first = FirstRequiredName(rule);
         if (first.empty()) return kStatusNone;
         const bool matches = first.size() == rule.requiredFields.size() ? RegexFullMatch(text, rule.requiredFields)
                                                                          : RegexFullMatch(text, std::string(first));
         return matches ? kStatusSucceeded : kStatusFailed;
     }
-    if (type == "Length") return RunLength(spec, rule, text, first);
+    if (type == "Length") return RunLength(spec, rule, text);
     return kStatusFailed;
 }
 
