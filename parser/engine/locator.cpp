@@ -193,7 +193,8 @@ bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& st
 
 struct Side {
     bool declared = false;
-    SeparatorOccurrences occurrences;
+    OccurrenceView occurrences;
+    SeparatorOccurrences spare;  // holds the occurrences when the index keeps none
 };
 
 // A separator given only by a pattern takes the pattern's matches as its
@@ -214,18 +215,18 @@ void DeclareSide(OptionSeparator& separator, const std::string& working, Separat
         separator.alternatives = std::move(matches);
     }
     side.declared = true;
-    side.occurrences = text.Find(separator.alternatives);
+    side.occurrences = text.Find(separator.alternatives, side.spare);
 }
 
-bool AnyEndsBy(const SeparatorOccurrences& occurrences, long long upper) {
+bool AnyEndsBy(OccurrenceView occurrences, long long upper) {
     for (const auto& pair : occurrences) {
         if (static_cast<long long>(pair.second) <= upper) return true;
     }
     return false;
 }
 
-bool AnyStartsFrom(const SeparatorOccurrences& occurrences, long long lower) {
-    return !occurrences.empty() && static_cast<long long>(occurrences.rbegin()->first) >= lower;
+bool AnyStartsFrom(OccurrenceView occurrences, long long lower) {
+    return !occurrences.empty() && static_cast<long long>(occurrences.back().first) >= lower;
 }
 
 // The parent's child separator may leave one side without a partner; one
@@ -238,8 +239,8 @@ void SettleBothSides(const FieldNode& node, Side& start, Side& end, int& score) 
         if (start.occurrences.empty() && !parentAtStart) end.occurrences.clear();
     }
     if (start.occurrences.size() == 1 && end.occurrences.size() == 1) {
-        const auto& a = *start.occurrences.begin();
-        const auto& b = *end.occurrences.begin();
+        const auto& a = start.occurrences.front();
+        const auto& b = end.occurrences.front();
         if (a.first == b.first || a.second == b.second) score -= kDoubtPenalty;
     }
 }
@@ -383,9 +384,18 @@ ReferenceState StateOf(const FieldNode& node, const OffsetReference& reference, 
     return state;
 }
 
-PositionState StateOf(const FieldNode& root, const FieldNode& node, const LocationOption& option,
-                      const std::string& text) {
-    PositionState state;
+// The numbers that the parse gives the texts of the option's set
+// separators; false when one of them has none.
+bool NumberSeparators(CCodeTemplate& spec, LocationOption& option, PositionState& state) {
+    const auto number = [&](OptionSeparator& side, uint32_t& texts) {
+        texts = side.isSet ? spec.separators.Number(side.alternatives) : 0;
+        return !side.isSet || texts != SeparatorNumbers::kNone;
+    };
+    return number(option.startSeparator, state.startTexts) && number(option.endSeparator, state.endTexts);
+}
+
+void StateOf(const FieldNode& root, const FieldNode& node, const LocationOption& option, const std::string& text,
+             PositionState& state) {
     bool namesWholeCode = false;
     state.option = &option;
     state.pairing = PairingModeOf(node);
@@ -394,7 +404,6 @@ PositionState StateOf(const FieldNode& root, const FieldNode& node, const Locati
     state.start = StateOf(node, option.startReference, namesWholeCode);
     state.end = StateOf(node, option.endReference, namesWholeCode);
     if (namesWholeCode) state.wholeCode = &root.rawValue;
-    return state;
 }
 
 // Whether resolving the references puts the root's text in place of the
@@ -410,9 +419,12 @@ bool ReplacesText(const PositionState& state) {
 std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node, int index,
                              LocationOption& option, const std::string*& text) {
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
-    if (!CanReplay(option)) return LocateAtPosition(spec, root, node, option, text);
+    PositionState state;
+    if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
+        return LocateAtPosition(spec, root, node, option, text);
+    }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
-    const PositionState state = StateOf(root, node, option, *text);
+    StateOf(root, node, option, *text, state);
     if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
         option.candidates = kept->candidates;
         option.score = kept->score;

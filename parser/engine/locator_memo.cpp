@@ -16,19 +16,25 @@ bool SameReference(const OffsetReference& a, const OffsetReference& b) {
     return a.referenceField == b.referenceField && a.fromStart == b.fromStart && a.offset == b.offset;
 }
 
-bool SameSeparator(const OptionSeparator& a, const OptionSeparator& b) {
-    return a.isSet == b.isSet && a.includedInField == b.includedInField && a.alternatives == b.alternatives &&
-           a.regEx == b.regEx;
-}
-
 }  // namespace
 
-bool LocationMemo::Declares(const Declaration& declaration, const LocationOption& option) {
+LocationMemo::SeparatorShape LocationMemo::ShapeOf(const OptionSeparator& separator, uint32_t texts) {
+    return {separator.isSet, separator.includedInField, texts};
+}
+
+LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state) {
+    const LocationOption& option = *state.option;
+    return {option.startReference, option.endReference, option.lengthOfInterest,
+            ShapeOf(option.startSeparator, state.startTexts), ShapeOf(option.endSeparator, state.endTexts)};
+}
+
+bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
+    const LocationOption& option = *state.option;
     return declaration.lengthOfInterest == option.lengthOfInterest &&
+           declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
+           declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts) &&
            SameReference(declaration.startReference, option.startReference) &&
-           SameReference(declaration.endReference, option.endReference) &&
-           SameSeparator(declaration.startSeparator, option.startSeparator) &&
-           SameSeparator(declaration.endSeparator, option.endSeparator);
+           SameReference(declaration.endReference, option.endReference);
 }
 
 bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
@@ -43,7 +49,7 @@ bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
 
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
     const auto found = slots_.find(OptionKey{node.CreationNumber(), index});
-    if (found == slots_.end() || !Declares(found->second.declaration, *state.option)) return nullptr;
+    if (found == slots_.end() || !Declares(found->second.declaration, state)) return nullptr;
     for (const Entry& entry : found->second.entries) {
         if (Matches(entry, state)) return &entry.outcome;
     }
@@ -74,14 +80,12 @@ void LocationMemo::Record(const FieldNode& node, int index, const PositionState&
     }
 
     Slot& slot = slots_[OptionKey{node.CreationNumber(), index}];
-    const LocationOption& option = *state.option;
     if (slot.entries.capacity() == 0) slot.entries.reserve(kStatesPerOption);
-    if (!Declares(slot.declaration, option)) {
+    if (!Declares(slot.declaration, state)) {
         for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
         slot.entries.clear();
         slot.next = 0;
-        slot.declaration = {option.startReference, option.endReference, option.lengthOfInterest,
-                            option.startSeparator, option.endSeparator};
+        slot.declaration = DeclarationOf(state);
     }
     bytes_ += entry.bytes;
     if (slot.entries.size() < kStatesPerOption) {

@@ -38,6 +38,10 @@ struct ReferenceState {
 // separator pairs.
 struct PositionState {
     const LocationOption* option = nullptr;
+    // The numbers of the separators' texts in the parse (SeparatorIndex);
+    // 0 for a side that is not set.
+    uint32_t startTexts = 0;
+    uint32_t endTexts = 0;
     int pairing = 0;  // PairingMode
     const std::string* text = nullptr;
     const std::string* wholeCode = nullptr;
@@ -62,14 +66,24 @@ public:
     void Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome);
 
 private:
+    // What a location reads of a separator: a pattern is never run by a
+    // location that is kept, so its texts stand for it.
+    struct SeparatorShape {
+        bool isSet = false;
+        bool includedInField = false;
+        uint32_t texts = 0;
+        bool operator==(const SeparatorShape& other) const {
+            return isSet == other.isSet && includedInField == other.includedInField && texts == other.texts;
+        }
+    };
     // The option's declaration that the states of one option were recorded
     // with; another one drops them.
     struct Declaration {
         OffsetReference startReference;
         OffsetReference endReference;
         int lengthOfInterest = 0;
-        OptionSeparator startSeparator;
-        OptionSeparator endSeparator;
+        SeparatorShape startSeparator;
+        SeparatorShape endSeparator;
     };
     struct Entry {
         // Shared between the entries of one text: the children of one
@@ -97,7 +111,9 @@ private:
         size_t operator()(const OptionKey& key) const { return static_cast<size_t>(key.node * 31 + key.index); }
     };
 
-    static bool Declares(const Declaration& declaration, const LocationOption& option);
+    static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
+    static Declaration DeclarationOf(const PositionState& state);
+    static bool Declares(const Declaration& declaration, const PositionState& state);
     static bool Matches(const Entry& entry, const PositionState& state);
     // text as kept, shared with the last text kept when it is the same.
     std::shared_ptr<const std::string> Keep(const std::string& text, std::shared_ptr<const std::string>& last);

@@ -100,7 +100,7 @@ struct OffsetReference {
 
 struct OptionSeparator {
     bool includedInField = false;
-    std::vector<std::string> alternatives;
+    SeparatorTexts alternatives;
     std::string regEx;  // used when alternatives is empty
     bool isSet = false;
 };

@@ -1,6 +1,7 @@
 #include "parser/engine/separator_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace korvanto {
@@ -12,8 +13,14 @@ namespace {
 // children; trials of other candidates add a few more.
 constexpr size_t kTextsKept = 8;
 // A specification may give a few hundred separator texts, and a pattern may
-// fill a list with many more; numbering reaches this many, it starts afresh.
-constexpr size_t kAlternativesNumbered = 4096;
+// fill a list with many more; past this many, new ones are searched afresh
+// each time.
+constexpr size_t kTextsNumbered = 4096;
+constexpr size_t kListsNumbered = 4096;
+// Occurrences of lists of several texts kept per text (8 bytes each).
+constexpr size_t kMaxMergedKept = size_t{1} << 18;
+
+std::atomic<uint64_t> nextNumberingSerial{1};
 
 // Whether the alternative's bytes from `from` on stand at `at`. Separators
 // are a few bytes long and most tries fail on the first byte compared: a
@@ -71,38 +78,110 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }  // namespace
 
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
-    return SeparatorIndex::TextOccurrences(text).Find(alternatives);
+    SeparatorOccurrences found;
+    for (const std::string& alternative : alternatives) {
+        if (alternative.empty()) continue;
+        for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + alternative.size())) {
+            found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size()));
+        }
+    }
+    if (alternatives.size() > 1) MergeByStart(found);
+    return found;
 }
 
-void AlternativeNumbers::Reserve(size_t more) {
-    if (numbers_.size() + more <= kAlternativesNumbered) return;
-    numbers_.clear();
-    ++generation_;
+SeparatorNumbers::SeparatorNumbers() : serial_(nextNumberingSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+uint32_t SeparatorNumbers::Number(SeparatorTexts& texts) {
+    if (texts.numbering_ == serial_) return texts.number_;
+    texts.number_ = Number(texts.texts_);
+    texts.numbering_ = serial_;
+    return texts.number_;
 }
 
-uint32_t AlternativeNumbers::NumberOf(const std::string& alternative) {
-    return numbers_.try_emplace(alternative, static_cast<uint32_t>(numbers_.size())).first->second;
+uint32_t SeparatorNumbers::Number(const std::vector<std::string>& texts) {
+    std::vector<uint32_t> key;
+    key.reserve(texts.size());
+    for (const std::string& text : texts) {
+        auto found = textNumbers_.find(text);
+        if (found == textNumbers_.end()) {
+            if (texts_.size() >= kTextsNumbered) return kNone;
+            found = textNumbers_.emplace(text, static_cast<uint32_t>(texts_.size())).first;
+            texts_.push_back(&found->first);
+        }
+        key.push_back(found->second);
+    }
+    auto found = listNumbers_.find(key);
+    if (found != listNumbers_.end()) return found->second;
+    if (lists_.size() >= kListsNumbered) return kNone;
+    found = listNumbers_.emplace(std::move(key), static_cast<uint32_t>(lists_.size() + 1)).first;
+    lists_.push_back(&found->first);
+    return found->second;
 }
 
-SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<AlternativeNumbers> numbers)
+SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers)
     : text_(std::make_shared<const std::string>(text)),
-      numbers_(numbers ? std::move(numbers) : std::make_shared<AlternativeNumbers>()),
-      generation_(numbers_->Generation()) {}
+      numbers_(numbers ? std::move(numbers) : std::make_shared<SeparatorNumbers>()) {}
 
-SeparatorIndex::TextOccurrences::Range SeparatorIndex::TextOccurrences::OccurrencesOf(const std::string& alternative) {
-    const uint32_t number = numbers_->NumberOf(alternative);
-    if (number >= ranges_.size()) ranges_.resize(number + 1);
-    Range& range = ranges_[number];
-    if (range.begin != Range::kNotSearched) return range;
+OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, SeparatorOccurrences& spare) {
+    const uint32_t list = numbers_->Number(texts);
+    if (list == SeparatorNumbers::kNone) {
+        spare = FindSeparators(*text_, texts);
+        return spare;
+    }
+    return OfList(list, spare);
+}
+
+SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
+    SeparatorTexts texts(alternatives);
+    SeparatorOccurrences spare;
+    const OccurrenceView found = Find(texts, spare);
+    return SeparatorOccurrences(found.begin(), found.end());
+}
+
+OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorOccurrences& spare) {
+    const std::vector<uint32_t>& members = numbers_->TextsOf(list);
+    size_t searched = 0;
+    uint32_t only = 0;
+    for (const uint32_t member : members) {
+        if (numbers_->Text(member).empty()) continue;
+        ++searched;
+        only = member;
+    }
+    if (searched == 0) return {};
+    // One text's occurrences need no merging: they are read in place.
+    if (searched == 1) return OfText(only);
+    if (list > ofList_.size()) ofList_.resize(list);
+    if (ofList_[list - 1].searched) return ofList_[list - 1].occurrences;
+    SeparatorOccurrences merged;
+    for (const uint32_t member : members) {
+        if (numbers_->Text(member).empty()) continue;
+        const SeparatorOccurrences& found = OfText(member);
+        merged.insert(merged.end(), found.begin(), found.end());
+    }
+    MergeByStart(merged);
+    if (mergedKept_ + merged.size() > kMaxMergedKept) {
+        spare = std::move(merged);
+        return spare;
+    }
+    mergedKept_ += merged.size();
+    Kept& kept = ofList_[list - 1];
+    kept.searched = true;
+    kept.occurrences = std::move(merged);
+    return kept.occurrences;
+}
+
+const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OfText(uint32_t text) {
+    if (text >= ofText_.size()) ofText_.resize(text + 1);
+    Kept& kept = ofText_[text];
+    if (kept.searched) return kept.occurrences;
+    kept.searched = true;
+    const std::string& alternative = numbers_->Text(text);
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =
         alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
-    range.begin = found_.size();
-    AppendOccurrences(*text_, starts, alternative, found_);
-    range.count = found_.size() - range.begin;
-    return range;
+    AppendOccurrences(*text_, starts, alternative, kept.occurrences);
+    return kept.occurrences;
 }
-
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
                                                                               unsigned char second) {
     const auto found = pairPositions_.find(first * 256u + second);
@@ -114,7 +193,6 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(un
     }
     return pairPositions_.emplace(first * 256u + second, std::move(positions)).first->second;
 }
-
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char byte) {
     std::vector<unsigned int>& positions = positions_[byte];
     if (positionsFound_.test(byte)) return positions;
@@ -128,24 +206,6 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(un
     return positions;
 }
 
-SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
-    numbers_->Reserve(alternatives.size());
-    if (generation_ != numbers_->Generation()) {
-        generation_ = numbers_->Generation();
-        ranges_.clear();
-        found_.clear();
-    }
-    SeparatorOccurrences merged;
-    for (const std::string& alternative : alternatives) {
-        if (alternative.empty()) continue;
-        const Range range = OccurrencesOf(alternative);
-        const auto begin = found_.begin() + static_cast<std::ptrdiff_t>(range.begin);
-        merged.insert(merged.end(), begin, begin + static_cast<std::ptrdiff_t>(range.count));
-    }
-    if (alternatives.size() > 1) MergeByStart(merged);
-    return merged;
-}
-
 SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
     for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
         if (!SameBytes(*(*it)->Text(), text)) continue;
@@ -153,9 +213,16 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
         return *texts_.back();
     }
     if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
-    if (!numbers_) numbers_ = std::make_shared<AlternativeNumbers>();
+    Numbers();
     texts_.push_back(std::make_unique<TextOccurrences>(text, numbers_));
     return *texts_.back();
+}
+
+uint32_t SeparatorIndex::Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
+
+SeparatorNumbers& SeparatorIndex::Numbers() {
+    if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>();
+    return *numbers_;
 }
 
 }  // namespace sft

@@ -7,6 +7,8 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,9 +18,33 @@
 namespace korvanto {
 namespace sft {
 
+class SeparatorNumbers;
+
 // (start, end) of each separator occurrence, end exclusive, sorted by start;
 // one occurrence per start position.
 using SeparatorOccurrences = std::vector<std::pair<unsigned int, unsigned int>>;
+
+// Occurrences held elsewhere, read in place.
+class OccurrenceView {
+public:
+    using value_type = SeparatorOccurrences::value_type;
+
+    OccurrenceView() = default;
+    OccurrenceView(const SeparatorOccurrences& occurrences)  // NOLINT: a list reads as a view
+        : first_(occurrences.data()), count_(occurrences.size()) {}
+
+    const value_type* begin() const { return first_; }
+    const value_type* end() const { return first_ + count_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const value_type& front() const { return first_[0]; }
+    const value_type& back() const { return first_[count_ - 1]; }
+    void clear() { count_ = 0; }
+
+private:
+    const value_type* first_ = nullptr;
+    size_t count_ = 0;
+};
 
 // Every occurrence of every alternative, searched from the text's start; an
 // occurrence of one alternative never overlaps another of the same one, and
@@ -26,52 +52,130 @@ using SeparatorOccurrences = std::vector<std::pair<unsigned int, unsigned int>>;
 // ignored.
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives);
 
-// Numbers for the alternatives met in one parse, so that each text keeps
-// its occurrences in a table by number: a new text then costs no entry of
-// its own per alternative. Bounded: past a few thousand alternatives it
-// starts afresh, and every table made under the old numbers is dropped.
-class AlternativeNumbers {
+// The texts that one side of a location option is separated by. A parse
+// numbers them once (SeparatorNumbers) and then finds them and compares them
+// by that number; any change to the texts drops the number.
+class SeparatorTexts {
 public:
-    // Makes room for more new alternatives, starting afresh when they would
-    // not fit.
-    void Reserve(size_t more);
-    uint32_t NumberOf(const std::string& alternative);
-    // Changes whenever the numbers start afresh.
-    uint64_t Generation() const { return generation_; }
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    SeparatorTexts() = default;
+    SeparatorTexts(std::initializer_list<std::string> texts) : texts_(texts) {}
+    SeparatorTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {}  // NOLINT: assigned from lists
+
+    // Equal texts keep their number: a parent hands the same texts down to
+    // its children on every pass.
+    SeparatorTexts& operator=(const std::vector<std::string>& texts) {
+        if (texts != texts_) Replace(std::vector<std::string>(texts));
+        return *this;
+    }
+    SeparatorTexts& operator=(std::vector<std::string>&& texts) {
+        if (texts != texts_) Replace(std::move(texts));
+        return *this;
+    }
+    SeparatorTexts& operator=(std::initializer_list<std::string> texts) {
+        return *this = std::vector<std::string>(texts);
+    }
+
+    operator const std::vector<std::string>&() const { return texts_; }  // NOLINT: read as a list
+    const std::vector<std::string>& Texts() const { return texts_; }
+    const_iterator begin() const { return texts_.begin(); }
+    const_iterator end() const { return texts_.end(); }
+    size_t size() const { return texts_.size(); }
+    bool empty() const { return texts_.empty(); }
+    const std::string& operator[](size_t index) const { return texts_[index]; }
+    void push_back(std::string text) {
+        texts_.push_back(std::move(text));
+        numbering_ = 0;
+    }
+
+
+    friend bool operator==(const SeparatorTexts& a, const SeparatorTexts& b) { return a.texts_ == b.texts_; }
+    friend bool operator!=(const SeparatorTexts& a, const SeparatorTexts& b) { return !(a == b); }
+    friend bool operator==(const SeparatorTexts& a, const std::vector<std::string>& b) { return a.texts_ == b; }
+    friend bool operator==(const std::vector<std::string>& a, const SeparatorTexts& b) { return a == b.texts_; }
+    friend bool operator!=(const SeparatorTexts& a, const std::vector<std::string>& b) { return !(a == b); }
+    friend bool operator!=(const std::vector<std::string>& a, const SeparatorTexts& b) { return !(a == b); }
 
 private:
-    std::unordered_map<std::string, uint32_t> numbers_;
-    uint64_t generation_ = 0;
+    friend class SeparatorNumbers;
+
+    void Replace(std::vector<std::string> texts) {
+        texts_ = std::move(texts);
+        numbering_ = 0;
+    }
+
+    std::vector<std::string> texts_;
+    // The serial of the numbering that gave number_, 0 for none; a copy
+    // keeps both, since it holds the same texts.
+    uint64_t numbering_ = 0;
+    uint32_t number_ = 0;
 };
 
-// What FindSeparators gives, remembered per text and per alternative for
-// one parse. Bounded: it keeps a few texts, the most recently used, and a
-// few thousand alternatives.
+// Numbers for the lists of separator texts met in one parse and for each
+// text in them: equal lists get one number, and so do equal texts. Bounded:
+// past a few thousand texts, new lists are left without a number.
+class SeparatorNumbers {
+public:
+    // Lists without a number.
+    static constexpr uint32_t kNone = 0;
+
+    SeparatorNumbers();
+    SeparatorNumbers(const SeparatorNumbers&) = delete;
+    SeparatorNumbers& operator=(const SeparatorNumbers&) = delete;
+
+    // The number of texts, given when they are new to this numbering and
+    // kept in them; kNone when the numbering is full.
+    uint32_t Number(SeparatorTexts& texts);
+    uint32_t Number(const std::vector<std::string>& texts);
+    // The numbers of the texts of a numbered list, in list order.
+    const std::vector<uint32_t>& TextsOf(uint32_t list) const { return *lists_[list - 1]; }
+    const std::string& Text(uint32_t text) const { return *texts_[text]; }
+    size_t ListCount() const { return lists_.size(); }
+    size_t TextCount() const { return texts_.size(); }
+
+private:
+    // Unique in the process: texts numbered by a numbering gone are never
+    // taken for numbered by a later one.
+    const uint64_t serial_;
+    std::unordered_map<std::string, uint32_t> textNumbers_;
+    std::vector<const std::string*> texts_;  // the keys of textNumbers_, by number
+    std::map<std::vector<uint32_t>, uint32_t> listNumbers_;
+    std::vector<const std::vector<uint32_t>*> lists_;  // the keys of listNumbers_, by number less one
+};
+
+// What FindSeparators gives, remembered per text and per list of texts for
+// one parse. Bounded: it keeps a few texts, the most recently used, and what
+// its numbering holds.
 class SeparatorIndex {
 public:
     // The occurrences in one text.
     class TextOccurrences {
     public:
-        // numbers may be shared with other texts and must outlive this one;
-        // null gives the text numbers of its own.
-        explicit TextOccurrences(const std::string& text,
-                                 std::shared_ptr<AlternativeNumbers> numbers = nullptr);
+        // numbers may be shared with other texts; null gives the text
+        // numbers of its own.
+        explicit TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers = nullptr);
 
         // A copy of the text that the candidates cut from it share.
         const std::shared_ptr<const std::string>& Text() const { return text_; }
-        // The same as FindSeparators(Text(), alternatives).
+        // The same as FindSeparators(Text(), texts), numbering texts when
+        // they are new. The view is valid while this entry lives; a list
+        // that the entry cannot keep is written to spare.
+        OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
         SeparatorOccurrences Find(const std::vector<std::string>& alternatives);
 
     private:
-        // Where an alternative's occurrences stand in found_.
-        struct Range {
-            static constexpr size_t kNotSearched = SIZE_MAX;
-            size_t begin = kNotSearched;
-            size_t count = 0;
+        // Kept per number of a text or of a list.
+        struct Kept {
+            bool searched = false;
+            SeparatorOccurrences occurrences;
         };
 
-        // Searches the alternative when it is new to this text.
-        Range OccurrencesOf(const std::string& alternative);
+        OccurrenceView OfList(uint32_t list, SeparatorOccurrences& spare);
+        // Searches the text numbered text when it is new to this one.
+        const SeparatorOccurrences& OfText(uint32_t text);
         // Where each byte value stands in the text, and each pair of bytes,
         // found when first asked: an alternative is looked for only where
         // its first two bytes stand.
@@ -79,11 +183,10 @@ public:
         const std::vector<unsigned int>& PositionsOf(unsigned char first, unsigned char second);
 
         std::shared_ptr<const std::string> text_;
-        std::shared_ptr<AlternativeNumbers> numbers_;
-        uint64_t generation_;  // of the numbers that ranges_ is indexed by
-        std::vector<Range> ranges_;
-        // The occurrences of every alternative searched, each one's together.
-        SeparatorOccurrences found_;
+        std::shared_ptr<SeparatorNumbers> numbers_;
+        std::vector<Kept> ofText_;  // by text number
+        std::vector<Kept> ofList_;  // by list number less one
+        size_t mergedKept_ = 0;     // occurrences kept in ofList_
         std::array<std::vector<unsigned int>, 256> positions_;
         std::bitset<256> positionsFound_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
@@ -91,9 +194,13 @@ public:
 
     // The entry of text, made when it is new; valid until the next call.
     TextOccurrences& For(const std::string& text);
+    // The number of texts in this parse (SeparatorNumbers::Number).
+    uint32_t Number(SeparatorTexts& texts);
 
 private:
-    std::shared_ptr<AlternativeNumbers> numbers_;  // made with the first text
+    SeparatorNumbers& Numbers();
+
+    std::shared_ptr<SeparatorNumbers> numbers_;  // made at the first use
     std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
 };
 

@@ -32,7 +32,7 @@ struct Occurrence {
 
 using OccurrenceList = std::vector<Occurrence>;
 
-OccurrenceList ToList(const SeparatorOccurrences& occurrences) {
+OccurrenceList ToList(OccurrenceView occurrences) {
     OccurrenceList list;
     list.reserve(occurrences.size());
     for (const auto& pair : occurrences) list.push_back({pair.first, pair.second});
@@ -207,8 +207,8 @@ std::vector<Candidate> PairSeparators(const SeparatorOccurrences& startOccurrenc
     return candidates;
 }
 
-void AppendSeparatorPairs(std::vector<Candidate>& candidates, const SeparatorOccurrences& startOccurrences,
-                          const SeparatorOccurrences& endOccurrences, int length,
+void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView startOccurrences,
+                          OccurrenceView endOccurrences, int length,
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode) {
     OccurrenceList starts = ToList(startOccurrences);

@@ -71,6 +71,61 @@ TEST(SeparatorIndexTest, KeepsEveryTextApartAndForgetsOnlyWhatItCanFindAgain) {
     }
 }
 
+TEST(SeparatorNumbersTest, EqualListsShareANumberAndAFullNumberingGivesNone) {
+    SeparatorNumbers numbers;
+    const uint32_t bar = numbers.Number(std::vector<std::string>{"|"});
+    const uint32_t barSemicolon = numbers.Number(std::vector<std::string>{"|", ";"});
+    EXPECT_NE(bar, SeparatorNumbers::kNone);
+    EXPECT_NE(bar, barSemicolon);
+    EXPECT_EQ(numbers.Number(std::vector<std::string>{"|"}), bar);
+    // Order and repeats make another list, but the texts keep their numbers.
+    const uint32_t semicolonBar = numbers.Number(std::vector<std::string>{";", "|", ";"});
+    EXPECT_NE(semicolonBar, barSemicolon);
+    EXPECT_EQ(numbers.TextsOf(semicolonBar), (std::vector<uint32_t>{1, 0, 1}));
+    EXPECT_EQ(numbers.Text(numbers.TextsOf(barSemicolon)[1]), ";");
+    EXPECT_NE(numbers.Number(std::vector<std::string>{}), SeparatorNumbers::kNone);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) many.push_back(std::to_string(i));
+    EXPECT_EQ(numbers.Number(many), SeparatorNumbers::kNone);
+    EXPECT_LE(numbers.TextCount(), 4096u);
+    EXPECT_EQ(numbers.Number(std::vector<std::string>{"|", ";"}), barSemicolon);
+}
+
+TEST(SeparatorIndexTest, TextsChangedAfterTheirFirstSearchAreSearchedAgain) {
+    const std::string text = "a|b;c#d";
+    struct Case {
+        const char* name;
+        void (*change)(SeparatorTexts&);
+        SeparatorOccurrences expected;
+    };
+    const Case cases[] = {
+        {"assigned a list", [](SeparatorTexts& t) { t = std::vector<std::string>{";"}; }, {{3, 4}}},
+        {"assigned braces", [](SeparatorTexts& t) { t = {"#", "|"}; }, {{1, 2}, {5, 6}}},
+        {"appended", [](SeparatorTexts& t) { t.push_back("#"); }, {{1, 2}, {5, 6}}},
+        {"assigned the same", [](SeparatorTexts& t) { t = std::vector<std::string>{"|"}; }, {{1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SeparatorIndex index;
+        SeparatorTexts texts{"|"};
+        SeparatorOccurrences spare;
+        const OccurrenceView first = index.For(text).Find(texts, spare);
+        EXPECT_EQ(SeparatorOccurrences(first.begin(), first.end()), (SeparatorOccurrences{{1, 2}})) << c.name;
+        const uint32_t before = index.Number(texts);
+        c.change(texts);
+        const OccurrenceView again = index.For(text).Find(texts, spare);
+        EXPECT_EQ(SeparatorOccurrences(again.begin(), again.end()), c.expected) << c.name;
+        EXPECT_EQ(index.Number(texts) == before, texts == std::vector<std::string>{"|"}) << c.name;
+        // A copy keeps the number; another index numbers the texts anew.
+        SeparatorTexts copy = texts;
+        EXPECT_EQ(index.Number(copy), index.Number(texts)) << c.name;
+        SeparatorIndex other;
+        other.Number(copy);
+        const OccurrenceView elsewhere = other.For(text).Find(copy, spare);
+        EXPECT_EQ(SeparatorOccurrences(elsewhere.begin(), elsewhere.end()), c.expected) << c.name;
+    }
+}
+
 TEST(CutTextTest, NeverReadsOutsideAndRunsToTheEndWhenReversed) {
     EXPECT_EQ(CutText("abcdef", 1, 3), "bc");
     EXPECT_EQ(CutText("abcdef", 4, 2), "ef");
