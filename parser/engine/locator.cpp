@@ -470,6 +470,24 @@ PairingMode PairingModeOf(const FieldNode& node) {
     return parent->childSeparator.position == 1 ? kPairParentStart : kPairParentEnd;
 }
 
+std::shared_ptr<const SeparatorNumbers> NumberDeclaredSeparators(FieldNode& root) {
+    auto numbers = std::make_shared<SeparatorNumbers>();
+    std::vector<FieldNode*> pending{&root};
+    while (!pending.empty()) {
+        FieldNode& node = *pending.back();
+        pending.pop_back();
+        for (LocationOption& option : node.location.options) {
+            for (OptionSeparator* side : {&option.startSeparator, &option.endSeparator}) {
+                if (side->isSet) numbers->Number(side->alternatives);
+            }
+        }
+        // What a parent hands down to its children's options.
+        if (node.hasChildSeparator) numbers->Number(node.childSeparator.separators);
+        for (const auto& child : node.children) pending.push_back(child.get());
+    }
+    return numbers;
+}
+
 std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::string& text) {
     const std::string* searched = &text;
     std::string result = Locate(spec, node, index, searched);

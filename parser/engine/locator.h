@@ -5,6 +5,7 @@
 #include "parser/engine/records.h"
 #include "parser/engine/separators.h"
 
+#include <memory>
 #include <string>
 
 namespace korvanto {
@@ -22,6 +23,11 @@ std::string LocateOptionIn(CCodeTemplate& spec, FieldNode& node, int index, cons
 
 // The pairing mode that node's parent imposes on node's separators.
 PairingMode PairingModeOf(const FieldNode& node);
+
+// Numbers the texts of every separator declared below root (keeping the
+// numbers in the options), for the runs that copy those options: they then
+// start from these numbers (SeparatorIndex::NumberAfter).
+std::shared_ptr<const SeparatorNumbers> NumberDeclaredSeparators(FieldNode& root);
 
 }  // namespace sft
 }  // namespace korvanto

@@ -89,33 +89,59 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
     return found;
 }
 
-SeparatorNumbers::SeparatorNumbers() : serial_(nextNumberingSerial.fetch_add(1, std::memory_order_relaxed)) {}
+SeparatorNumbers::SeparatorNumbers(std::shared_ptr<const SeparatorNumbers> base)
+    : serial_(nextNumberingSerial.fetch_add(1, std::memory_order_relaxed)),
+      base_(std::move(base)),
+      baseTexts_(base_ ? static_cast<uint32_t>(base_->TextCount()) : 0),
+      baseLists_(base_ ? static_cast<uint32_t>(base_->ListCount()) : 0) {}
 
 uint32_t SeparatorNumbers::Number(SeparatorTexts& texts) {
-    if (texts.numbering_ == serial_) return texts.number_;
+    if (Numbered(texts)) return texts.number_;
     texts.number_ = Number(texts.texts_);
     texts.numbering_ = serial_;
     return texts.number_;
 }
 
+uint32_t SeparatorNumbers::NumberOfText(const std::string& text) const {
+    if (base_) {
+        const uint32_t number = base_->NumberOfText(text);
+        if (number != kNoText) return number;
+    }
+    const auto found = textNumbers_.find(text);
+    return found != textNumbers_.end() ? found->second : kNoText;
+}
+
+uint32_t SeparatorNumbers::NumberOfList(const std::vector<uint32_t>& texts) const {
+    if (base_) {
+        const uint32_t number = base_->NumberOfList(texts);
+        if (number != kNone) return number;
+    }
+    const auto found = listNumbers_.find(texts);
+    return found != listNumbers_.end() ? found->second : kNone;
+}
+
 uint32_t SeparatorNumbers::Number(const std::vector<std::string>& texts) {
+    if (lastNumber_ != kNone && texts == lastTexts_) return lastNumber_;
     std::vector<uint32_t> key;
     key.reserve(texts.size());
     for (const std::string& text : texts) {
-        auto found = textNumbers_.find(text);
-        if (found == textNumbers_.end()) {
+        uint32_t number = NumberOfText(text);
+        if (number == kNoText) {
             if (texts_.size() >= kTextsNumbered) return kNone;
-            found = textNumbers_.emplace(text, static_cast<uint32_t>(texts_.size())).first;
-            texts_.push_back(&found->first);
+            number = static_cast<uint32_t>(TextCount());
+            texts_.push_back(&textNumbers_.emplace(text, number).first->first);
         }
-        key.push_back(found->second);
+        key.push_back(number);
     }
-    auto found = listNumbers_.find(key);
-    if (found != listNumbers_.end()) return found->second;
-    if (lists_.size() >= kListsNumbered) return kNone;
-    found = listNumbers_.emplace(std::move(key), static_cast<uint32_t>(lists_.size() + 1)).first;
-    lists_.push_back(&found->first);
-    return found->second;
+    uint32_t number = NumberOfList(key);
+    if (number == kNone) {
+        if (lists_.size() >= kListsNumbered) return kNone;
+        number = static_cast<uint32_t>(ListCount() + 1);
+        lists_.push_back(&listNumbers_.emplace(std::move(key), number).first->first);
+    }
+    lastTexts_ = texts;
+    lastNumber_ = number;
+    return number;
 }
 
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers)
@@ -220,8 +246,14 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
 
 uint32_t SeparatorIndex::Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
 
+void SeparatorIndex::NumberAfter(std::shared_ptr<const SeparatorNumbers> declared) {
+    texts_.clear();
+    numbers_.reset();
+    declared_ = std::move(declared);
+}
+
 SeparatorNumbers& SeparatorIndex::Numbers() {
-    if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>();
+    if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>(declared_);
     return *numbers_;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -114,15 +115,19 @@ private:
     uint32_t number_ = 0;
 };
 
-// Numbers for the lists of separator texts met in one parse and for each
-// text in them: equal lists get one number, and so do equal texts. Bounded:
-// past a few thousand texts, new lists are left without a number.
+// Numbers for lists of separator texts and for each text in them: equal
+// lists get one number, and so do equal texts. A specification numbers its
+// declared separators once at load; a parse numbers what else it meets after
+// those. Bounded: past a few thousand texts, new lists are left without a
+// number.
 class SeparatorNumbers {
 public:
     // Lists without a number.
     static constexpr uint32_t kNone = 0;
 
-    SeparatorNumbers();
+    // Numbers after base's, which must not change any more: every text and
+    // list numbered there keeps its number here.
+    explicit SeparatorNumbers(std::shared_ptr<const SeparatorNumbers> base = nullptr);
     SeparatorNumbers(const SeparatorNumbers&) = delete;
     SeparatorNumbers& operator=(const SeparatorNumbers&) = delete;
 
@@ -131,15 +136,35 @@ public:
     uint32_t Number(SeparatorTexts& texts);
     uint32_t Number(const std::vector<std::string>& texts);
     // The numbers of the texts of a numbered list, in list order.
-    const std::vector<uint32_t>& TextsOf(uint32_t list) const { return *lists_[list - 1]; }
-    const std::string& Text(uint32_t text) const { return *texts_[text]; }
-    size_t ListCount() const { return lists_.size(); }
-    size_t TextCount() const { return texts_.size(); }
+    const std::vector<uint32_t>& TextsOf(uint32_t list) const {
+        return list <= baseLists_ ? base_->TextsOf(list) : *lists_[list - baseLists_ - 1];
+    }
+    const std::string& Text(uint32_t text) const {
+        return text < baseTexts_ ? base_->Text(text) : *texts_[text - baseTexts_];
+    }
+    size_t ListCount() const { return baseLists_ + lists_.size(); }
+    size_t TextCount() const { return baseTexts_ + texts_.size(); }
 
 private:
+    bool Numbered(const SeparatorTexts& texts) const {
+        return texts.numbering_ == serial_ || (base_ && texts.numbering_ == base_->serial_);
+    }
+    // The number of a text or a list, from base or from here; kNone or
+    // kNoText when neither has it.
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    uint32_t NumberOfText(const std::string& text) const;
+    uint32_t NumberOfList(const std::vector<uint32_t>& texts) const;
+
     // Unique in the process: texts numbered by a numbering gone are never
     // taken for numbered by a later one.
     const uint64_t serial_;
+    const std::shared_ptr<const SeparatorNumbers> base_;
+    const uint32_t baseTexts_;
+    const uint32_t baseLists_;
+    // The texts last numbered here, and their number: the children of one
+    // parent are given the same texts one after the other.
+    std::vector<std::string> lastTexts_;
+    uint32_t lastNumber_ = kNone;
     std::unordered_map<std::string, uint32_t> textNumbers_;
     std::vector<const std::string*> texts_;  // the keys of textNumbers_, by number
     std::map<std::vector<uint32_t>, uint32_t> listNumbers_;
@@ -192,6 +217,9 @@ public:
         std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
     };
 
+    // Numbers after the given ones (those of the specification's declared
+    // separators); forgets the texts met so far.
+    void NumberAfter(std::shared_ptr<const SeparatorNumbers> declared);
     // The entry of text, made when it is new; valid until the next call.
     TextOccurrences& For(const std::string& text);
     // The number of texts in this parse (SeparatorNumbers::Number).
@@ -200,6 +228,7 @@ public:
 private:
     SeparatorNumbers& Numbers();
 
+    std::shared_ptr<const SeparatorNumbers> declared_;
     std::shared_ptr<SeparatorNumbers> numbers_;  // made at the first use
     std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
 };

@@ -5,6 +5,7 @@
 #include "parser/engine/field_tree.h"
 #include "parser/engine/json_access.h"
 #include "parser/engine/json_content.h"
+#include "parser/engine/locator.h"
 #include "parser/engine/map_tables.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/processing_steps.h"
@@ -238,6 +239,7 @@ PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_) : fields(
     auto root = std::make_unique<FieldNode>(nullptr);
     root->fieldName = kRootFieldName;
     referenceCode = DeclareFields(*root, fields);
+    separatorNumbers = NumberDeclaredSeparators(*root);
     tree = std::make_unique<PreparedFieldTree>(std::move(root));
 }
 
@@ -320,6 +322,7 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
         if (code != 0) return code;
     }
     if (declarations.tree) {
+        separators.NumberAfter(declarations.separatorNumbers);
         // The prepared indexes tell where names lead only in a tree of
         // the declarations' shape.
         const bool bare = root->children.empty();

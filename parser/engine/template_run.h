@@ -41,6 +41,8 @@ struct PreparedDeclarations {
     // and copied into each run. Null with JSON content.
     std::unique_ptr<PreparedFieldTree> tree;
     int referenceCode = 0;
+    // The numbers of the tree's separator texts, which its options keep.
+    std::shared_ptr<const SeparatorNumbers> separatorNumbers;
 };
 
 // Whether the pre-processed text is plausible code content: fewer than 10

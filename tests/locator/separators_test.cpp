@@ -92,6 +92,35 @@ TEST(SeparatorNumbersTest, EqualListsShareANumberAndAFullNumberingGivesNone) {
     EXPECT_EQ(numbers.Number(std::vector<std::string>{"|", ";"}), barSemicolon);
 }
 
+TEST(SeparatorNumbersTest, AParseKeepsTheDeclaredNumbersAndNumbersNewTextsAfterThem) {
+    auto declared = std::make_shared<SeparatorNumbers>();
+    SeparatorTexts bar{"|"};
+    SeparatorTexts barSemicolon{"|", ";"};
+    const uint32_t barNumber = declared->Number(bar);
+    const uint32_t barSemicolonNumber = declared->Number(barSemicolon);
+
+    SeparatorNumbers parse(declared);
+    SeparatorTexts copied = barSemicolon;  // as a run copies the declared options
+    EXPECT_EQ(parse.Number(copied), barSemicolonNumber);
+    EXPECT_EQ(parse.Number(std::vector<std::string>{"|"}), barNumber);
+    const uint32_t hash = parse.Number(std::vector<std::string>{"#", "|"});
+    EXPECT_GT(hash, barSemicolonNumber);
+    EXPECT_EQ(parse.TextsOf(hash), (std::vector<uint32_t>{2, 0}));
+    EXPECT_EQ(parse.Text(2), "#");
+    EXPECT_EQ(parse.Text(1), ";");
+    EXPECT_EQ(declared->ListCount(), 2u);  // the declared numbers are only read
+
+    // The texts found through the parse's index are those of the lists.
+    SeparatorIndex index;
+    index.NumberAfter(declared);
+    SeparatorOccurrences spare;
+    const std::string text = "a#b|c;d";
+    for (SeparatorTexts* texts : {&bar, &barSemicolon, &copied}) {
+        const OccurrenceView found = index.For(text).Find(*texts, spare);
+        EXPECT_EQ(SeparatorOccurrences(found.begin(), found.end()), FindSeparators(text, *texts));
+    }
+}
+
 TEST(SeparatorIndexTest, TextsChangedAfterTheirFirstSearchAreSearchedAgain) {
     const std::string text = "a|b;c#d";
     struct Case {
