@@ -42,7 +42,7 @@ bool TermHolds(std::string_view term, const FieldNode* root) {
     } else if (pattern == kNotFoundMarker) {
         matched = node->noValue;
     } else {
-        matched = !RegexSearchFirst(node->value, std::string(pattern)).empty();
+        matched = RegexSearchFinds(node->value, std::string(pattern));
     }
     return op == Operator::kEqual ? matched : !matched;
 }

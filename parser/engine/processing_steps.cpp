@@ -20,22 +20,22 @@ constexpr int kPreProcessFailed = -90005;
 
 // The stretch [from, from + length) of a text of size bytes that
 // "Substring" keeps.
-void SubstringBounds(size_t size, const std::vector<std::string>& args, size_t& from, size_t& length) {
+void SubstringBounds(size_t size, const ProcessingStep& step, size_t& from, size_t& length) {
     from = 0;
     length = 0;
     const int64_t total = static_cast<int64_t>(size);
-    const int64_t s = LeadingInteger(args[0]);
-    if (args.size() == 1) {
+    const int64_t s = step.numbers[0];
+    if (step.args.size() == 1) {
         if (s < 0 || s >= total) return;
         from = static_cast<size_t>(s);
         length = size - from;
         return;
     }
-    if (args.size() != 2) {
+    if (step.args.size() != 2) {
         length = size;
         return;
     }
-    const int64_t l = LeadingInteger(args[1]);
+    const int64_t l = step.numbers[1];
     if (s < 0) return;
     // s and l are clamped to int64; saturate their sum instead of overflowing.
     const int64_t e = (l > 0 && s > INT64_MAX - l) ? INT64_MAX : s + l;
@@ -51,10 +51,10 @@ void SubstringBounds(size_t size, const std::vector<std::string>& args, size_t& 
 }
 
 // The stretch that "Trim" keeps: blanks (0x20) off both ends.
-void TrimBounds(std::string_view w, const std::vector<std::string>& args, size_t& from, size_t& length) {
+void TrimBounds(std::string_view w, const ProcessingStep& step, size_t& from, size_t& length) {
     from = 0;
     length = w.size();
-    if (LeadingInteger(args[0]) == 0 || w.empty()) return;
+    if (step.numbers[0] == 0 || w.empty()) return;
     const size_t first = w.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         length = 0;
@@ -140,9 +140,8 @@ void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
     }
 }
 
-}  // namespace
-
-void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
+// Reads one step object into a step that the caller has reset.
+void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
     std::string text;
     if (ReadString(object, "SearchRegEx", text)) {
         step.type = PST_SEARCH_REGEX;
@@ -189,14 +188,25 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
     }
 }
 
+}  // namespace
+
+void ReadStepNumbers(ProcessingStep& step) {
+    for (size_t i = 0; i < 2; ++i) step.numbers[i] = i < step.args.size() ? LeadingInteger(step.args[i]) : 0;
+}
+
+void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
+    ReadStepArguments(step, object);
+    ReadStepNumbers(step);
+}
+
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
     if (step.args.empty()) return false;
     if (step.type == PST_SUBSTRING) {
-        SubstringBounds(text.size(), step.args, from, length);
+        SubstringBounds(text.size(), step, from, length);
         return true;
     }
     if (step.type == PST_TRIM) {
-        TrimBounds(text, step.args, from, length);
+        TrimBounds(text, step, from, length);
         return true;
     }
     return false;

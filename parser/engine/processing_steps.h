@@ -37,6 +37,10 @@ struct PreProcessPlan {
 // Reads one step object into a step that the caller has reset; anything
 // unrecognised leaves PST_NONE, a step that changes nothing.
 void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object);
+// Reads the numbers of the step's arguments into its numbers, as the C
+// library's atoi would; ParseProcessingSteps does. A step whose arguments
+// are set otherwise needs it before it runs.
+void ReadStepNumbers(ProcessingStep& step);
 // The text after the step; spec names the dedicated library of PST_FUNCTION.
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
 // For a step that keeps a stretch of its text (a substring or a trim with

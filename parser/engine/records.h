@@ -151,6 +151,9 @@ struct ProcessingStep {
     ProcessingStepType type = PST_NONE;
     std::vector<std::string> args;
     std::string functionName;  // PST_FUNCTION only
+    // The leading integers of a "Substring" or "Trim" step's first two
+    // arguments, read once by ReadStepNumbers instead of at every cut.
+    int64_t numbers[2] = {0, 0};
 };
 
 // A list that its copies share until one of them is changed: a declared

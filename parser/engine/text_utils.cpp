@@ -460,6 +460,16 @@ MatchResult Searched(const CompiledPattern& code, const std::string& text, bool 
     return result;
 }
 
+// use(what the search for the first match found); none when the pattern
+// does not compile.
+template <typename Result, typename Use>
+Result SearchFirst(const std::string& text, const std::string& pattern, Result none, Use use) {
+    const CompiledPattern code = CompiledFor(pattern, true);
+    if (!code) return none;
+    return Remembered(
+        MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); }, use);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitByChar(const std::string& text, char separator) {
@@ -504,15 +514,15 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = CompiledFor(pattern, true);
-    if (!code) return "";
-    return Remembered(
-        MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); },
-        [&text](const MatchResult& found) {
-            if (found.spans.empty()) return std::string();
-            const Span& first = found.spans.front();
-            return text.substr(first.first, first.second - first.first);
-        });
+    return SearchFirst(text, pattern, std::string(), [&text](const MatchResult& found) {
+        if (found.spans.empty()) return std::string();
+        const Span& first = found.spans.front();
+        return text.substr(first.first, first.second - first.first);
+    });
+}
+
+bool RegexSearchFinds(const std::string& text, const std::string& pattern) {
+    return SearchFirst(text, pattern, false, [](const MatchResult& found) { return !found.spans.empty(); });
 }
 
 bool PatternCompiles(const std::string& pattern, bool searched) {

@@ -49,6 +49,8 @@ std::vector<std::string> RegexSearchAll(const std::string& text, const std::stri
 // The first of RegexSearchAll's matches, found without looking for the
 // others; empty when there is none.
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern);
+// Whether RegexSearchFirst finds a match, without copying it out.
+bool RegexSearchFinds(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched

@@ -11,6 +11,7 @@ using korvanto::sft::PatternWorkBudget;
 using korvanto::sft::ReadWholeFile;
 using korvanto::sft::RegexFullMatch;
 using korvanto::sft::RegexSearchAll;
+using korvanto::sft::RegexSearchFinds;
 using korvanto::sft::RegexSearchFirst;
 using korvanto::sft::SplitByChar;
 using korvanto::sft::SplitByString;
@@ -119,17 +120,20 @@ TEST(RegexSearchAll, SuccessiveMatches) {
         {"(", "((", {}, "malformed pattern"},
     };
     // Alone, then twice under one budget: the second answers are the ones
-    // the budget kept. The first match is the first of them.
+    // the budget kept. The first match is the first of them; a search finds
+    // one when there is any.
     auto first = [](const List& matches) { return matches.empty() ? std::string() : matches.front(); };
     for (const auto& c : cases) {
         EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why;
         EXPECT_EQ(RegexSearchFirst(c.text, c.pattern), first(c.matches)) << c.why;
+        EXPECT_EQ(RegexSearchFinds(c.text, c.pattern), !c.matches.empty()) << c.why;
     }
     PatternWorkBudget budget;
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases) {
             EXPECT_EQ(RegexSearchAll(c.text, c.pattern), c.matches) << c.why << round;
             EXPECT_EQ(RegexSearchFirst(c.text, c.pattern), first(c.matches)) << c.why << round;
+            EXPECT_EQ(RegexSearchFinds(c.text, c.pattern), !c.matches.empty()) << c.why << round;
         }
     }
 }

@@ -142,6 +142,38 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
     }
 }
 
+// Arguments set as texts are read as the C library's atoi reads them, once.
+TEST(ApplyProcessingStepTest, CutArgumentsSetAsTextsReadAsAtoi) {
+    struct Case {
+        ProcessingStepType type;
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {PST_SUBSTRING, {" +1z", "2x"}, "bc"},
+        {PST_SUBSTRING, {"\t-0", "3"}, "abc"},
+        {PST_SUBSTRING, {"x"}, "abcdef"},                          // no digits: 0
+        {PST_SUBSTRING, {"1", "99999999999999999999"}, ""},        // saturated, past the end
+        {PST_SUBSTRING, {"-99999999999999999999", "3"}, ""},
+        {PST_SUBSTRING, {"1", "2", "3"}, "abcdef"},                // three arguments keep the text
+        {PST_TRIM, {" 7"}, "abcdef"},
+        {PST_TRIM, {"0x1"}, " abcdef "},
+    };
+    CCodeTemplate spec;
+    for (const Case& c : cases) {
+        ProcessingStep step;
+        step.type = c.type;
+        step.args = c.args;
+        ReadStepNumbers(step);
+        const std::string text = c.type == PST_TRIM ? " abcdef " : "abcdef";
+        EXPECT_EQ(ApplyProcessingStep(spec, text, step), c.expected) << c.args[0];
+        StepResults record;
+        std::string value = text;
+        record.ApplyInPlace(spec, value, step);
+        EXPECT_EQ(value, c.expected) << c.args[0];
+    }
+}
+
 TEST(ApplyProcessingStepTest, StepWithoutArgumentsChangesNothing) {
     CCodeTemplate spec;
     for (ProcessingStepType type : {PST_SUBSTRING, PST_REPLACE, PST_REPLACE_ALL, PST_TRIM, PST_SEARCH_REGEX}) {

@@ -1,6 +1,7 @@
 #include "parser/engine/conflicts.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/processing_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,7 @@ TEST_F(ConflictsTest, FailingFieldIsTrimmedToWhereThePassingOneBegins) {
     ProcessingStep dropFirst;
     dropFirst.type = PST_SUBSTRING;
     dropFirst.args = {"1"};
+    ReadStepNumbers(dropFirst);
     a->location.postProcess.push_back(dropFirst);
     FieldNode* b = Place(*group, "b", 6, 10, 50);
     Rated(*b, kStatusSucceeded);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/processing_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ inline ProcessingStep Step(ProcessingStepType type, std::vector<std::string> arg
     ProcessingStep step;
     step.type = type;
     step.args = std::move(args);
+    ReadStepNumbers(step);
     return step;
 }
 
