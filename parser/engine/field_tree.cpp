@@ -374,8 +374,11 @@ bool HasJsonKeyOption(const FieldLocation& location) {
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate) {
     // Into the node's own buffers: a field takes candidates again and again.
-    node.rawValue.assign(candidate.rawValue.view());
-    node.value.assign(candidate.value.view());
+    // Appending to the emptied text skips the general replace's checks.
+    node.rawValue.clear();
+    node.rawValue.append(candidate.rawValue.view());
+    node.value.clear();
+    node.value.append(candidate.value.view());
     node.spanStart = candidate.spanStart;
     node.spanEnd = candidate.spanEnd;
     node.valueStart = candidate.valueStart;
