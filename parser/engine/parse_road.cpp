@@ -47,9 +47,9 @@ CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code
     return chosen;
 }
 
-// One run of a specification over the bytes. The result is built whatever
-// the code; a failed run's result is destroyed while its template, whose vote
-// table the unfinished tree still uses, exists.
+// One run of a specification over the bytes. Only a successful run makes a
+// result; a failed run's tree dies with its template, whose vote table the
+// unfinished tree still uses.
 std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const unsigned char* bytes,
                                                 int length, int& code) {
     CCodeTemplate spec(base);
@@ -57,9 +57,8 @@ std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, c
     spec.inputLength = length;
     std::string message;  // the run's message is not reported
     code = spec.Extract(message);
-    auto result = std::make_unique<CParsedResultInner>(spec);
-    if (code != 0) result.reset();
-    return result;
+    if (code != 0) return nullptr;
+    return std::make_unique<CParsedResultInner>(spec);
 }
 
 bool HasFailedRule(const FieldNode& node) { return FieldValidationSummary(node) == kStatusFailed; }
