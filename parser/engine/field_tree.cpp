@@ -232,18 +232,23 @@ bool HasPassedRule(const FieldNode& node) {
     return false;
 }
 
-// Copies everything but the links: parent, children, owner, vote entry,
-// source field and premise references; the caller wires those.
+// Into a new node's empty text: mostly the text copied is empty too.
+void CopyText(const std::string& from, std::string& to) {
+    if (!from.empty()) to = from;
+}
+
+// Copies everything but the links into a new node: parent, children, owner,
+// vote entry, source field and premise references; the caller wires those.
 void CopyNodeState(const FieldNode& from, FieldNode& to) {
-    to.premise = from.premise;
-    to.fieldName = from.fieldName;
-    to.rawValue = from.rawValue;
-    to.value = from.value;
+    CopyText(from.premise, to.premise);
+    CopyText(from.fieldName, to.fieldName);
+    CopyText(from.rawValue, to.rawValue);
+    CopyText(from.value, to.value);
     to.location = from.location;
     to.validationRules = from.validationRules;
-    to.mapTableName = from.mapTableName;
+    CopyText(from.mapTableName, to.mapTableName);
     to.mappingStatus = from.mappingStatus;
-    to.extraInfo = from.extraInfo;
+    if (!from.extraInfo.empty()) to.extraInfo = from.extraInfo;
     to.valueStart = from.valueStart;
     to.valueEnd = from.valueEnd;
     to.spanStart = from.spanStart;
