@@ -33,12 +33,11 @@ bool RestMatches(const char* at, const std::string& alternative, size_t from) {
 }
 
 // Appends the occurrences of one alternative, searched from the text's
-// start, tried only at the given positions (ascending) of its first bytes
-// (its first two when it has two).
+// start, tried only at the given positions (ascending) where its first
+// `known` bytes stand.
 void AppendOccurrences(const std::string& text, const std::vector<unsigned int>& starts,
-                       const std::string& alternative, SeparatorOccurrences& found) {
+                       const std::string& alternative, size_t known, SeparatorOccurrences& found) {
     const size_t length = alternative.size();
-    const size_t known = length < 2 ? length : 2;
     size_t next = 0;  // occurrences of one alternative do not overlap
     for (const unsigned int p : starts) {
         if (p < next) continue;
@@ -202,12 +201,31 @@ const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OfText(uint32_t tex
     if (kept.searched) return kept.occurrences;
     kept.searched = true;
     const std::string& alternative = numbers_->Text(text);
+    const size_t known = std::min<size_t>(alternative.size(), 3);
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =
-        alternative.size() == 1 ? PositionsOf(first) : PositionsOf(first, static_cast<unsigned char>(alternative[1]));
-    AppendOccurrences(*text_, starts, alternative, kept.occurrences);
+        known == 1   ? PositionsOf(first)
+        : known == 2 ? PositionsOf(first, static_cast<unsigned char>(alternative[1]))
+                     : PositionsOf(alternative);
+    AppendOccurrences(*text_, starts, alternative, known, kept.occurrences);
     return kept.occurrences;
 }
+
+const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(const std::string& firstThree) {
+    const unsigned char first = static_cast<unsigned char>(firstThree[0]);
+    const unsigned char second = static_cast<unsigned char>(firstThree[1]);
+    const unsigned char third = static_cast<unsigned char>(firstThree[2]);
+    const unsigned int key = (first * 256u + second) * 256u + third;
+    const auto found = triplePositions_.find(key);
+    if (found != triplePositions_.end()) return found->second;
+    std::vector<unsigned int> positions;
+    const std::string& text = *text_;
+    for (const unsigned int p : PositionsOf(first, second)) {
+        if (p + 2 < text.size() && static_cast<unsigned char>(text[p + 2]) == third) positions.push_back(p);
+    }
+    return triplePositions_.emplace(key, std::move(positions)).first->second;
+}
+
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
                                                                               unsigned char second) {
     const auto found = pairPositions_.find(first * 256u + second);

@@ -206,6 +206,8 @@ public:
         // its first two bytes stand.
         const std::vector<unsigned int>& PositionsOf(unsigned char byte);
         const std::vector<unsigned int>& PositionsOf(unsigned char first, unsigned char second);
+        // Those of three bytes: separators often share their first two.
+        const std::vector<unsigned int>& PositionsOf(const std::string& firstThree);
 
         std::shared_ptr<const std::string> text_;
         std::shared_ptr<SeparatorNumbers> numbers_;
@@ -215,6 +217,7 @@ public:
         std::array<std::vector<unsigned int>, 256> positions_;
         std::bitset<256> positionsFound_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
+        std::unordered_map<unsigned int, std::vector<unsigned int>> triplePositions_;
     };
 
     // Numbers after the given ones (those of the specification's declared

@@ -39,6 +39,10 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
         {"|a|", {"|"}, {{0, 1}, {2, 3}}},
         {"a|", {"|x", "a|"}, {{0, 2}}},
         {"", {"a"}, {}},
+        {"aaaaaaa", {"aaa"}, {{0, 3}, {3, 6}}},
+        {"xabcdabce", {"abce", "abcd"}, {{1, 5}, {5, 9}}},
+        {"abcab", {"abc", "abx", "cab"}, {{0, 3}, {2, 5}}},
+        {"ab", {"abc"}, {}},
     };
     // One index for all cases, each asked twice: the second answer comes from
     // what the index kept for that text and those alternatives.
