@@ -437,7 +437,7 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     outcome.candidates = option.candidates;
     outcome.score = option.score;
     std::string result = outcome.result;
-    spec.locations->Record(node, index, state, std::move(outcome));
+    spec.locations->Record(node, index, option, state, std::move(outcome));
     return result;
 }
 

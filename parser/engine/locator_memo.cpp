@@ -48,9 +48,9 @@ bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
 }
 
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
-    const auto found = slots_.find(OptionKey{node.CreationNumber(), index});
-    if (found == slots_.end() || !Declares(found->second.declaration, state)) return nullptr;
-    for (const Entry& entry : found->second.entries) {
+    const Slot* slot = SlotOf(node, index, *state.option);
+    if (slot == nullptr || !Declares(slot->declaration, state)) return nullptr;
+    for (const Entry& entry : slot->entries) {
         if (Matches(entry, state)) return &entry.outcome;
     }
     return nullptr;
@@ -62,7 +62,14 @@ std::shared_ptr<const std::string> LocationMemo::Keep(const std::string& text,
     return last;
 }
 
-void LocationMemo::Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome) {
+const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index, const LocationOption& option) const {
+    if (option.locationSlot >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[option.locationSlot];
+    return slot.node == node.CreationNumber() && slot.index == index ? &slot : nullptr;
+}
+
+void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
+                          PositionOutcome outcome) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     Entry entry;
@@ -79,8 +86,15 @@ void LocationMemo::Record(const FieldNode& node, int index, const PositionState&
         bytes_ = 0;
     }
 
-    Slot& slot = slots_[OptionKey{node.CreationNumber(), index}];
-    if (slot.entries.capacity() == 0) slot.entries.reserve(kStatesPerOption);
+    if (SlotOf(node, index, option) == nullptr) {
+        option.locationSlot = slots_.size();
+        slots_.emplace_back();
+        slots_.back().node = node.CreationNumber();
+        slots_.back().index = index;
+        slots_.back().entries.reserve(kStatesPerOption);
+        bytes_ += sizeof(Slot) + kStatesPerOption * sizeof(Entry);
+    }
+    Slot& slot = slots_[option.locationSlot];
     if (!Declares(slot.declaration, state)) {
         for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
         slot.entries.clear();

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace korvanto {
@@ -63,7 +62,9 @@ class LocationMemo {
 public:
     // The outcome recorded for option index of node in this state, or null.
     const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
-    void Record(const FieldNode& node, int index, const PositionState& state, PositionOutcome outcome);
+    // Keeps the option's place in its locationSlot.
+    void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
+                PositionOutcome outcome);
 
 private:
     // What a location reads of a separator: a pattern is never run by a
@@ -98,17 +99,11 @@ private:
         size_t bytes = 0;
     };
     struct Slot {
+        uint64_t node = 0;  // creation number
+        int index = 0;
         Declaration declaration;
         std::vector<Entry> entries;
         size_t next = 0;  // the entry that the next state replaces once all are taken
-    };
-    struct OptionKey {
-        uint64_t node;  // creation number
-        int index;
-        bool operator==(const OptionKey& other) const { return node == other.node && index == other.index; }
-    };
-    struct OptionKeyHash {
-        size_t operator()(const OptionKey& key) const { return static_cast<size_t>(key.node * 31 + key.index); }
     };
 
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
@@ -118,7 +113,10 @@ private:
     // text as kept, shared with the last text kept when it is the same.
     std::shared_ptr<const std::string> Keep(const std::string& text, std::shared_ptr<const std::string>& last);
 
-    std::unordered_map<OptionKey, Slot, OptionKeyHash> slots_;
+    // The slot of option index of node, or null.
+    const Slot* SlotOf(const FieldNode& node, int index, const LocationOption& option) const;
+
+    std::vector<Slot> slots_;
     std::shared_ptr<const std::string> lastText_;
     std::shared_ptr<const std::string> lastWholeCode_;
     size_t bytes_ = 0;

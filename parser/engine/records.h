@@ -145,6 +145,9 @@ struct LocationOption {
     std::string xmlKey;
     std::vector<Candidate> candidates;
     int score = 0;
+    // Where the run's location memo (locator_memo.h) keeps this option's
+    // states; the memo checks that the place is this option's.
+    size_t locationSlot = SIZE_MAX;
 };
 
 struct ProcessingStep {
