@@ -9,6 +9,7 @@ namespace {
 
 // States kept per option: the parent's texts of the candidates under trial.
 constexpr size_t kStatesPerOption = 4;
+constexpr size_t kSlotsReserved = 64;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 8 * 1024 * 1024;
 
@@ -87,6 +88,9 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     }
 
     if (SlotOf(node, index, option) == nullptr) {
+        // A specification has a few dozen options: moving slots as the list
+        // grows would cost more than room for them.
+        if (slots_.capacity() == 0) slots_.reserve(kSlotsReserved);
         option.locationSlot = slots_.size();
         slots_.emplace_back();
         slots_.back().node = node.CreationNumber();
