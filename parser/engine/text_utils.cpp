@@ -331,10 +331,13 @@ public:
     };
 
     const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
-        const auto range = entries_.equal_range(KeyOf(kind, code, text));
+        const auto range = entries_.equal_range(KeyOf(kind, code, TextHash(text)));
         for (auto it = range.first; it != range.second; ++it) {
             const Entry& entry = it->second;
-            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) return &entry;
+            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) {
+                Remember(entry.text);
+                return &entry;
+            }
         }
         return nullptr;
     }
@@ -342,12 +345,17 @@ public:
     void Add(MatchKind kind, const CompiledPattern& code, std::string_view text, const MatchResult& result,
              long long steps) {
         if (text.size() > kMaxTextBytes) return;
+        const size_t textHash = TextHash(text);
         if (entries_.size() >= kMaxEntries || bytes_ + text.size() > kMaxBytes) {
             entries_.clear();
             bytes_ = 0;
+            lastText_ = nullptr;
         }
         bytes_ += text.size();
-        entries_.emplace(KeyOf(kind, code.get(), text), Entry{kind, code, std::string(text), result, steps});
+        const auto added =
+            entries_.emplace(KeyOf(kind, code.get(), textHash), Entry{kind, code, std::string(text), result, steps});
+        Remember(added->second.text);
+        lastHash_ = textHash;
     }
 
 private:
@@ -355,13 +363,26 @@ private:
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
     static constexpr size_t kMaxEntries = 4096;
 
-    static size_t KeyOf(MatchKind kind, const pcre2_code* code, std::string_view text) {
+    static size_t KeyOf(MatchKind kind, const pcre2_code* code, size_t textHash) {
         const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
-        return std::hash<std::string_view>()(text) ^ pattern;
+        return textHash ^ pattern;
     }
+
+    // One text meets pattern after pattern: its hash is kept with the text
+    // met last, which an entry holds.
+    size_t TextHash(std::string_view text) const {
+        if (lastText_ == nullptr || std::string_view(*lastText_) != text) {
+            lastText_ = nullptr;
+            lastHash_ = std::hash<std::string_view>()(text);
+        }
+        return lastHash_;
+    }
+    void Remember(const std::string& text) const { lastText_ = &text; }
 
     std::unordered_multimap<size_t, Entry> entries_;
     size_t bytes_ = 0;
+    mutable const std::string* lastText_ = nullptr;  // null, or an entry's text whose hash is lastHash_
+    mutable size_t lastHash_ = 0;
 };
 
 }  // namespace
