@@ -140,6 +140,19 @@ void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
     }
 }
 
+// True for a step that rewrites bytes one by one, with what it does to each.
+bool ReadByteRewrite(const ProcessingStep& step, ByteRewrite& rewrite) {
+    if (step.type != PST_REPLACE_ALL || step.args.size() < 2 || step.args[0].size() != 1) return false;
+    // The replacement ends at a zero byte, as ReplacementText cuts it.
+    const std::string& replacement = step.args[1];
+    const size_t length = std::min(replacement.find('\0'), replacement.size());
+    if (length > 1) return false;
+    rewrite.search = step.args[0][0];
+    rewrite.drops = length == 0;
+    rewrite.replacement = rewrite.drops ? '\0' : replacement[0];
+    return true;
+}
+
 // Reads one step object into a step that the caller has reset.
 void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
     std::string text;
@@ -190,13 +203,14 @@ void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
 
 }  // namespace
 
-void ReadStepNumbers(ProcessingStep& step) {
+void PrepareStep(ProcessingStep& step) {
     for (size_t i = 0; i < 2; ++i) step.numbers[i] = i < step.args.size() ? LeadingInteger(step.args[i]) : 0;
+    step.rewritesBytes = ReadByteRewrite(step, step.byteRewrite);
 }
 
 void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
     ReadStepArguments(step, object);
-    ReadStepNumbers(step);
+    PrepareStep(step);
 }
 
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
@@ -219,18 +233,6 @@ bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
     // A one-byte search text, the usual filler, is a byte search.
     const size_t at = search.size() == 1 ? text.find(search[0]) : text.find(search);
     return at == std::string_view::npos || search == step.args[1];
-}
-
-bool ByteRewriteOfStep(const ProcessingStep& step, ByteRewrite& rewrite) {
-    if (step.type != PST_REPLACE_ALL || step.args.size() < 2 || step.args[0].size() != 1) return false;
-    // The replacement ends at a zero byte, as ReplacementText cuts it.
-    const std::string& replacement = step.args[1];
-    const size_t length = std::min(replacement.find('\0'), replacement.size());
-    if (length > 1) return false;
-    rewrite.search = step.args[0][0];
-    rewrite.drops = length == 0;
-    rewrite.replacement = rewrite.drops ? '\0' : replacement[0];
-    return true;
 }
 
 void RewriteBytes(const ByteRewrite& rewrite, std::string& text) {

@@ -37,10 +37,10 @@ struct PreProcessPlan {
 // Reads one step object into a step that the caller has reset; anything
 // unrecognised leaves PST_NONE, a step that changes nothing.
 void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object);
-// Reads the numbers of the step's arguments into its numbers, as the C
-// library's atoi would; ParseProcessingSteps does. A step whose arguments
-// are set otherwise needs it before it runs.
-void ReadStepNumbers(ProcessingStep& step);
+// Reads what the step's arguments mean into its numbers (as the C library's
+// atoi would) and its byte rewrite; ParseProcessingSteps does. A step whose
+// arguments are set otherwise needs it before it runs.
+void PrepareStep(ProcessingStep& step);
 // The text after the step; spec names the dedicated library of PST_FUNCTION.
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
 // For a step that keeps a stretch of its text (a substring or a trim with
@@ -50,16 +50,7 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
 // For a replacement whose search text is not in text (or is its own
 // replacement): the step gives text back as it is. False for other steps.
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text);
-// A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:
-// no occurrence can form anew and no budget is ever reached.
-struct ByteRewrite {
-    char search = 0;
-    bool drops = false;  // nothing takes the byte's place
-    char replacement = 0;
-};
-// True for such a step, with what it does to each byte.
-bool ByteRewriteOfStep(const ProcessingStep& step, ByteRewrite& rewrite);
-// The step's result, made in place.
+// The result of a step that rewrites bytes one by one, made in place.
 void RewriteBytes(const ByteRewrite& rewrite, std::string& text);
 // Runs the "PreProcess" list over spec's input into the root's texts and sets
 // the code-feature match status. 0, or -90005 with message "Decrypt failed"

@@ -156,8 +156,7 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
     if (CutOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
     // Most values hold no filler to replace: keep sharing their bytes.
     if (LeavesTextAsIs(step, text.view())) return text;
-    ByteRewrite rewrite;
-    if (ByteRewriteOfStep(step, rewrite) && !rewrite.drops) return Swapped(text, rewrite);
+    if (step.rewritesBytes && !step.byteRewrite.drops) return Swapped(text, step.byteRewrite);
     return Result(spec, text.view(), step, text);
 }
 
@@ -173,9 +172,8 @@ void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, con
 }
 
 void StepResults::Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
-    ByteRewrite rewrite;
-    if (ByteRewriteOfStep(step, rewrite)) {
-        RewriteBytes(rewrite, text);
+    if (step.rewritesBytes) {
+        RewriteBytes(step.byteRewrite, text);
         return;
     }
     if (LeavesTextAsIs(step, text)) return;

@@ -150,13 +150,24 @@ struct LocationOption {
     size_t locationSlot = SIZE_MAX;
 };
 
+// A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:
+// no occurrence can form anew and no budget is ever reached.
+struct ByteRewrite {
+    char search = 0;
+    bool drops = false;  // nothing takes the byte's place
+    char replacement = 0;
+};
+
 struct ProcessingStep {
     ProcessingStepType type = PST_NONE;
     std::vector<std::string> args;
     std::string functionName;  // PST_FUNCTION only
-    // The leading integers of a "Substring" or "Trim" step's first two
-    // arguments, read once by ReadStepNumbers instead of at every cut.
+    // What the arguments mean, read once by PrepareStep instead of at every
+    // text: the leading integers of a "Substring" or "Trim" step's first
+    // two, and whether the step rewrites bytes one by one, and how.
     int64_t numbers[2] = {0, 0};
+    bool rewritesBytes = false;
+    ByteRewrite byteRewrite;
 };
 
 // A list that its copies share until one of them is changed: a declared

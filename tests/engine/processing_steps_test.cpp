@@ -164,7 +164,7 @@ TEST(ApplyProcessingStepTest, CutArgumentsSetAsTextsReadAsAtoi) {
         ProcessingStep step;
         step.type = c.type;
         step.args = c.args;
-        ReadStepNumbers(step);
+        PrepareStep(step);
         const std::string text = c.type == PST_TRIM ? " abcdef " : "abcdef";
         EXPECT_EQ(ApplyProcessingStep(spec, text, step), c.expected) << c.args[0];
         StepResults record;
@@ -194,6 +194,7 @@ ProcessingStep ReplaceAllStep(const std::string& search, const std::string& repl
     ProcessingStep step;
     step.type = PST_REPLACE_ALL;
     step.args = {search, replacement};
+    PrepareStep(step);
     return step;
 }
 

@@ -174,7 +174,7 @@ TEST_F(ConflictsTest, FailingFieldIsTrimmedToWhereThePassingOneBegins) {
     ProcessingStep dropFirst;
     dropFirst.type = PST_SUBSTRING;
     dropFirst.args = {"1"};
-    ReadStepNumbers(dropFirst);
+    PrepareStep(dropFirst);
     a->location.postProcess.push_back(dropFirst);
     FieldNode* b = Place(*group, "b", 6, 10, 50);
     Rated(*b, kStatusSucceeded);

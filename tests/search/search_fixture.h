@@ -34,7 +34,7 @@ inline ProcessingStep Step(ProcessingStepType type, std::vector<std::string> arg
     ProcessingStep step;
     step.type = type;
     step.args = std::move(args);
-    ReadStepNumbers(step);
+    PrepareStep(step);
     return step;
 }
 
