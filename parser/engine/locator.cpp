@@ -20,8 +20,9 @@ constexpr int kDoubtPenalty = 10;
 constexpr int kFailedSidePriority = 100;
 const char kNoOffsetPrefix[] = "(SFT_NO_OFFSET_STRING:";
 
+// An empty candidate at 0: what a default one holds.
 void AppendEmpty(LocationOption& option, int priority = 0) {
-    option.candidates.emplace_back("", "", 0, 0, 0, 0, 0);
+    option.candidates.emplace_back();
     option.candidates.back().priority = priority;
 }
 
