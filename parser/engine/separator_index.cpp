@@ -80,8 +80,9 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
     SeparatorOccurrences found;
     for (const std::string& alternative : alternatives) {
         if (alternative.empty()) continue;
-        for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + alternative.size())) {
-            found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size()));
+        const size_t length = alternative.size();
+        for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + length)) {
+            found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + length));
         }
     }
     if (alternatives.size() > 1) MergeByStart(found);

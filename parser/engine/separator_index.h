@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <bitset>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -81,7 +81,6 @@ public:
     }
 
     operator const std::vector<std::string>&() const { return texts_; }  // NOLINT: read as a list
-    const std::vector<std::string>& Texts() const { return texts_; }
     const_iterator begin() const { return texts_.begin(); }
     const_iterator end() const { return texts_.end(); }
     size_t size() const { return texts_.size(); }
@@ -91,7 +90,6 @@ public:
         texts_.push_back(std::move(text));
         numbering_ = 0;
     }
-
 
     friend bool operator==(const SeparatorTexts& a, const SeparatorTexts& b) { return a.texts_ == b.texts_; }
     friend bool operator!=(const SeparatorTexts& a, const SeparatorTexts& b) { return !(a == b); }
