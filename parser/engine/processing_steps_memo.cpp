@@ -44,6 +44,13 @@ bool DependsOnTextAlone(const ProcessingStep& step) {
     }
 }
 
+// Stretches of one source at one place hold the same bytes without reading
+// them: candidates cut again from a kept parent text are such.
+bool SameText(const SharedText& a, const SharedText& b) {
+    if (a.source() == b.source() && a.offset() == b.offset() && a.size() == b.size()) return true;
+    return a == b;
+}
+
 bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     const std::vector<LocationOption>& options = field.location.options;
     if (field.value != texts.value || options.size() != texts.counts.size()) return false;
@@ -51,7 +58,7 @@ bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     for (size_t i = 0; i < options.size(); ++i) {
         if (options[i].candidates.size() != texts.counts[i]) return false;
         for (const Candidate& candidate : options[i].candidates) {
-            if (candidate.value != texts.candidates[next++]) return false;
+            if (!SameText(candidate.value, texts.candidates[next++])) return false;
         }
     }
     return true;
@@ -106,11 +113,7 @@ bool StepResults::Replay(FieldNode& field) const {
 
 bool StepResults::Keeps(const FieldNode& field) {
     const SharedList<ProcessingStep>& steps = field.location.postProcess;
-    const std::vector<LocationOption>& options = field.location.options;
-    // A value alone costs less to process than to look up.
-    const bool hasCandidates = std::any_of(options.begin(), options.end(),
-                                           [](const LocationOption& option) { return !option.candidates.empty(); });
-    return hasCandidates && !steps.empty() && std::all_of(steps.begin(), steps.end(), DependsOnTextAlone);
+    return !steps.empty() && std::all_of(steps.begin(), steps.end(), DependsOnTextAlone);
 }
 
 StepResults::FieldTexts StepResults::Capture(const FieldNode& field) {

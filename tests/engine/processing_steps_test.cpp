@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -298,6 +299,34 @@ TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
                 EXPECT_EQ(candidates[k].value, processed(pass.options[i][k])) << pass.name << " option " << i;
                 EXPECT_EQ(candidates[k].rawValue, pass.options[i][k]) << pass.name << " option " << i;
             }
+        }
+    }
+}
+
+// Candidates cut again from one kept parent text share its bytes: a pass
+// must still tell them apart by where they lie and how long they are.
+TEST(RunPostProcessTest, CandidatesCutFromOneTextFollowTheirPlaces) {
+    const auto parent = std::make_shared<const std::string>("AB<<CD<<EF<");
+    const std::vector<std::vector<std::pair<size_t, size_t>>> passes = {
+        {{0, 4}, {4, 4}}, {{0, 4}, {4, 4}}, {{4, 4}, {0, 4}}, {{0, 3}, {4, 4}}, {{0, 3}, {5, 4}},
+    };
+    CCodeTemplate spec;
+    FieldNode field(nullptr);
+    field.location.postProcess = {ReplaceAllStep("<", "-")};
+    for (size_t pass = 0; pass < passes.size(); ++pass) {
+        field.value = "A<";
+        field.location.options.assign(1, LocationOption());
+        for (const auto& cut : passes[pass]) {
+            Candidate candidate("", "", 0, 0, 0, 0, 0);
+            candidate.value = SharedText(parent, cut.first, cut.second);
+            field.location.options[0].candidates.push_back(candidate);
+        }
+        RunPostProcess(spec, field);
+        const std::vector<Candidate>& candidates = field.location.options[0].candidates;
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            std::string expected = parent->substr(passes[pass][k].first, passes[pass][k].second);
+            std::replace(expected.begin(), expected.end(), '<', '-');
+            EXPECT_EQ(candidates[k].value, expected) << "pass " << pass << " candidate " << k;
         }
     }
 }
