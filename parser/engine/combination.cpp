@@ -167,6 +167,12 @@ void SwitchToBetterValidated(FieldNode& field, int passed) {
     }
 }
 
+bool HasCandidates(const FieldNode& field) {
+    const std::vector<LocationOption>& options = field.location.options;
+    return std::any_of(options.begin(), options.end(),
+                       [](const LocationOption& option) { return !option.candidates.empty(); });
+}
+
 // Each step on the value and then on every candidate, before the next step.
 void RunSteps(CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
@@ -232,8 +238,14 @@ FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
 }
 
 void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
-    if (field.location.postProcess.empty()) return;
+    const SharedList<ProcessingStep>& steps = field.location.postProcess;
+    if (steps.empty()) return;
     StepResults& results = spec.stepResults;
+    // A value alone costs less to process than to look up.
+    if (!HasCandidates(field)) {
+        for (const ProcessingStep& step : steps) results.ApplyInPlace(spec, field.value, step);
+        return;
+    }
     if (!StepResults::Keeps(field)) {
         RunSteps(spec, field);
         return;

@@ -39,8 +39,9 @@ public:
         std::vector<size_t> counts;  // candidates per option
     };
     // A field's steps run again over the same texts at every pass over its
-    // parent. Worth keeping when the field has candidates and its steps
-    // depend on nothing but the texts.
+    // parent. Worth keeping when its steps depend on nothing but the texts
+    // and it has candidates (a value alone costs less to process than to
+    // look up: the caller runs those steps).
     static bool Keeps(const FieldNode& field);
     // When such a field holds the texts that the same steps met last time,
     // they become what those steps made of them, and the result is true.
