@@ -125,7 +125,7 @@ const DedicatedFunctions::Function* DedicatedFunctions::Find(const std::string& 
 
 VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName) {
     const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
-    return known ? known->check : FindCheckFunction(spec.dedicatedLibrary, functionName);
+    return known ? known->check : FindCheckFunction(spec.specification.dedicatedLibrary, functionName);
 }
 
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
@@ -141,7 +141,7 @@ int CallConversionFunction(const std::string& libraryName, const char* input, in
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
                            const std::string& functionName, std::string& output) {
     const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
-    if (!known) return CallConversionFunction(spec.dedicatedLibrary, input, inputLength, functionName, output);
+    if (!known) return CallConversionFunction(spec.specification.dedicatedLibrary, input, inputLength, functionName, output);
     return Convert(known->conversion, spec.specification.dedicatedFunctions->Release(), input, inputLength,
                    output);
 }

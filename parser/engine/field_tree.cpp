@@ -307,7 +307,7 @@ FieldNode::~FieldNode() {
     }
     parent = nullptr;
     children.clear();
-    if (hasVoteEntry && owner != nullptr) owner->votes.Erase(this);
+    if (hasVoteEntry && owner != nullptr && !owner->discardsVotes) owner->votes.Erase(this);
 }
 
 namespace {

@@ -133,10 +133,11 @@ bool ReadTwoStrings(const Json::Value& object, const char* key, ProcessingStepTy
 
 void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
     if (!plan.checksFeaturePattern) return;
-    if (spec.codeFeaturePattern.empty()) {
+    const std::string& pattern = spec.specification.codeFeaturePattern;
+    if (pattern.empty()) {
         spec.codeFeatureMatch = 0;
     } else {
-        spec.codeFeatureMatch = RegexFullMatch(spec.root->rawValue, spec.codeFeaturePattern) ? 1 : 2;
+        spec.codeFeatureMatch = RegexFullMatch(spec.root->rawValue, pattern) ? 1 : 2;
     }
 }
 

@@ -8,18 +8,15 @@ namespace sft {
 CCodeTemplate::CCodeTemplate() : specification(*this) { BuildRoot(); }
 
 CCodeTemplate::CCodeTemplate(const CCodeTemplateBase& base) : specification(base) {
-    // The declarations, pre-processing and map tables stay with the loaded
-    // specification; holdsLibrary stays false, so nothing is given back.
-    mapFile = base.mapFile;
-    codeFeaturePattern = base.codeFeaturePattern;
-    codeType = base.codeType;
-    dedicatedLibrary = base.dedicatedLibrary;
-    resourceFolder = base.resourceFolder;
+    // Everything loaded stays with the loaded specification; holdsLibrary
+    // stays false, so nothing is given back.
     BuildRoot();
 }
 
 CCodeTemplate::~CCodeTemplate() {
-    // The nodes erase their vote entries while the table still exists.
+    // The tree goes first: its nodes name the vote table, which then goes
+    // whole, so they need not erase their entries one by one.
+    discardsVotes = true;
     root.reset();
 }
 

@@ -313,9 +313,9 @@ public:
     // An empty template with its root "fullCodeString"; it is its own
     // specification.
     CCodeTemplate();
-    // A per-parse template of a loaded specification: copies its texts, never
-    // its library reference, and reads its declarations, pre-processing and
-    // map tables in place, so the loaded specification must outlive the run.
+    // A per-parse template of a loaded specification: copies nothing of it,
+    // not even its texts, and never its library reference; everything loaded
+    // is read in place, so the loaded specification must outlive the run.
     explicit CCodeTemplate(const CCodeTemplateBase& base);
     CCodeTemplate(const CCodeTemplate&) = delete;
     CCodeTemplate& operator=(const CCodeTemplate&) = delete;
@@ -330,6 +330,9 @@ public:
     int Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message);
 
     // Read-only: any number of parses read one loaded specification at once.
+    // Read what was loaded (texts such as codeType included) through it: the
+    // members this template inherits are left empty unless it is its own
+    // specification.
     const CCodeTemplateBase& specification;
     std::unique_ptr<FieldNode> root;
     const unsigned char* input = nullptr;  // not owned
@@ -348,6 +351,9 @@ public:
     // Set by DeferredGapUpdates (field_tree.h): the nodes whose gaps wait.
     bool defersGapUpdates = false;
     std::vector<FieldNode*> pendingGapUpdates;
+    // Set while the template is destroyed: its vote table goes right after
+    // the tree, so the dying nodes leave their entries in it.
+    bool discardsVotes = false;
 
 private:
     void BuildRoot();

@@ -18,11 +18,6 @@ SharedText& SharedText::operator=(std::string text) {
     return *this;
 }
 
-std::string_view SharedText::view() const {
-    if (!source_) return std::string_view();
-    return std::string_view(source_->data() + offset_, length_);
-}
-
 bool SharedText::KeepStretchOf(const std::string& text) {
     if (text.empty() || text.size() > length_) return false;
     const std::string_view bytes = view();

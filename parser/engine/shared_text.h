@@ -31,7 +31,10 @@ public:
 
     // Implicit: readers take a candidate's text as a byte string.
     operator std::string() const { return std::string(view()); }
-    std::string_view view() const;
+    // Inline: candidates' texts are viewed many times a parse.
+    std::string_view view() const {
+        return source_ ? std::string_view(source_->data() + offset_, length_) : std::string_view();
+    }
     // The stretch [offset, offset + length) of these bytes, sharing them;
     // the caller keeps it inside.
     SharedText Stretch(size_t offset, size_t length) const { return SharedText(source_, offset_ + offset, length); }

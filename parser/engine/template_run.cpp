@@ -281,7 +281,7 @@ void AnalyseUnits(CCodeTemplate& spec) {
     int unitLength = 0;
     int minCount = 0;
     int maxCount = 0;
-    if (!AnalyseCodeFeaturePattern(spec, unitLength, minCount, maxCount) || unitLength == 0) return;
+    if (!AnalyseCodeFeaturePattern(spec.specification, unitLength, minCount, maxCount) || unitLength == 0) return;
     const long long length = static_cast<long long>(spec.root->rawValue.size());
     if (length % unitLength != 0) return;
     const long long units = length / unitLength;

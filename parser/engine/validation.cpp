@@ -53,7 +53,7 @@ int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std:
     }
     std::string path = rule.certificatePath;
     if (!PathExists(path)) {
-        path = spec.resourceFolder + rule.certificatePath;
+        path = spec.specification.resourceFolder + rule.certificatePath;
         if (!PathExists(path)) return kStatusFailed;
     }
     return CallCheck(spec, rule, checkText, path);

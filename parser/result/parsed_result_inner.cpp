@@ -8,7 +8,7 @@ namespace korvanto {
 namespace sft {
 
 CParsedResultInner::CParsedResultInner(CCodeTemplate& spec)
-    : CParsedResultInner(std::move(spec.root), spec.codeType, spec.codeFeatureMatch) {}
+    : CParsedResultInner(std::move(spec.root), spec.specification.codeType, spec.codeFeatureMatch) {}
 
 CParsedResultInner::CParsedResultInner(std::unique_ptr<FieldNode> tree, std::string type, int featureMatch)
     : root(std::move(tree)), codeType(std::move(type)), codeFeatureMatch(featureMatch) {

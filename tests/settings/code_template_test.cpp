@@ -212,7 +212,7 @@ TEST(TemplateLibraryReference, TwoTemplatesShareOneLoadAndTheLastOneUnloads) {
         // A per-parse template of it gives nothing back.
         CCodeTemplate perParse(*first);
         EXPECT_FALSE(perParse.holdsLibrary);
-        EXPECT_EQ(perParse.dedicatedLibrary, kTestLibrary);
+        EXPECT_EQ(perParse.specification.dedicatedLibrary, kTestLibrary);
     }
     first.reset();
     EXPECT_EQ(registry.ReferenceCount(kTestLibrary), 1);
