@@ -36,7 +36,8 @@ int OptionVoteTable::SavedTotal(const FieldNode* node, int number) const {
 OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
     size_t index = slotsMade_;
     if (freeSlots_.empty()) {
-        if ((index & (kChunkSize - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+        if (index >= kChunkSize && (index & (kChunkSize - 1)) == 0)
+            chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
         ++slotsMade_;
     } else {
         index = freeSlots_.back();

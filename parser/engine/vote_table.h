@@ -73,11 +73,16 @@ private:
     };
 
     // Slots live in chunks that never move: a growing table moves no entry.
+    // The first chunk is part of the table, so that a run whose tree stays
+    // small allocates none.
     static constexpr size_t kChunkBits = 4;
     static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
 
-    Slot& At(size_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
-    const Slot& At(size_t index) const { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    Slot& At(size_t index) { return const_cast<Slot&>(static_cast<const OptionVoteTable*>(this)->At(index)); }
+    const Slot& At(size_t index) const {
+        if (index < kChunkSize) return firstChunk_[index];
+        return chunks_[(index >> kChunkBits) - 1][index & (kChunkSize - 1)];
+    }
     // A node entered here first claims the table: it keeps the table and its
     // slot, so the many votes of a search find their entry without hashing
     // and a new node costs no map entry. A node that another table claimed
@@ -97,7 +102,8 @@ private:
     void StartItem(Slot& slot, int value);
     int SavedTotal(const Slot& slot, int number) const;
 
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    Slot firstChunk_[kChunkSize];
+    std::vector<std::unique_ptr<Slot[]>> chunks_;  // the chunks after the first
     size_t slotsMade_ = 0;
     std::vector<size_t> freeSlots_;
     size_t entryCount_ = 0;

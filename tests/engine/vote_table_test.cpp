@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -199,6 +201,23 @@ TEST_F(VoteTableTest, ANodeInTwoTablesHasAnEntryInEach) {
     other.Erase(&a);
     EXPECT_EQ(table.GetTotal(&a), 5);
     EXPECT_EQ(other.EntryCount(), 0u);
+}
+
+// Entries are kept in chunks of slots: totals stay apart across chunk
+// boundaries, and a table emptied by erasing hands out clean slots again.
+TEST_F(VoteTableTest, ManyEntriesKeepTheirTotalsAcrossChunksAndAfterEmptying) {
+    std::vector<std::unique_ptr<FieldNode>> nodes;
+    for (int i = 0; i < 40; ++i) nodes.push_back(std::make_unique<FieldNode>(nullptr));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) table.Add(nodes[i].get(), i + round);
+        const int snapshot = table.SaveSnapshot();
+        for (int i = 0; i < 40; ++i) table.Add(nodes[i].get(), 1000);
+        table.RestoreSnapshot(snapshot);
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(table.GetTotal(nodes[i].get()), i + round) << round << " " << i;
+        EXPECT_EQ(table.EntryCount(), 40u);
+        for (auto& node : nodes) table.Erase(node.get());
+        EXPECT_EQ(table.EntryCount(), 0u);
+    }
 }
 
 // Nodes that a gone table entered still name it; a new table made where it
