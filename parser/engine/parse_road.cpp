@@ -115,15 +115,14 @@ bool NewcomerWinsTie(const CParsedResultInner& best, const CParsedResultInner& n
     return ValuedLeaves(newcomer) > ValuedLeaves(best);
 }
 
-std::vector<CParsedResultInner*> Competitors(const std::vector<CParsedResultInner*>& candidates) {
-    std::vector<CParsedResultInner*> matched;
-    std::vector<CParsedResultInner*> all;
-    for (CParsedResultInner* candidate : candidates) {
-        if (!candidate) continue;
-        all.push_back(candidate);
-        if (candidate->CodeFeatureMatch() == kFeaturePatternMatched) matched.push_back(candidate);
-    }
-    return matched.empty() ? all : matched;
+bool MatchedFeaturePattern(const CParsedResultInner* candidate) {
+    return candidate && candidate->CodeFeatureMatch() == kFeaturePatternMatched;
+}
+
+// Whether a candidate competes: results whose code-feature pattern matched,
+// or every result when none did.
+bool Competes(const CParsedResultInner* candidate, bool anyMatched) {
+    return candidate && (!anyMatched || MatchedFeaturePattern(candidate));
 }
 
 }  // namespace
@@ -150,7 +149,9 @@ int ScoreFieldTree(const FieldNode& node, int weightShift) {
 CParsedResultInner* SelectBestResult(std::vector<CParsedResultInner*>& candidates) {
     CParsedResultInner* best = nullptr;
     int bestScore = -1;
-    for (CParsedResultInner* competitor : Competitors(candidates)) {
+    const bool anyMatched = std::any_of(candidates.begin(), candidates.end(), MatchedFeaturePattern);
+    for (CParsedResultInner* competitor : candidates) {
+        if (!Competes(competitor, anyMatched)) continue;
         const int score = ScoreResult(*competitor);
         if (score > bestScore || (best && score == bestScore && NewcomerWinsTie(*best, *competitor))) {
             best = competitor;

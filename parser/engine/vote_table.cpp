@@ -138,6 +138,8 @@ void OptionVoteTable::Erase(FieldNode* node) {
         slot->used = false;
         slot->total = 0;
         slot->lastItem = kNoItem;
+        // A run's end erases its whole tree: make room for every slot at once.
+        if (freeSlots_.capacity() < slotsMade_) freeSlots_.reserve(slotsMade_);
         freeSlots_.push_back(slot->index);
         --entryCount_;
     }
