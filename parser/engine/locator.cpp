@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace korvanto {
@@ -19,6 +20,9 @@ constexpr int kDoubtPenalty = 10;
 // nearly every pairing candidate, so such an option yields no text.
 constexpr int kFailedSidePriority = 100;
 const char kNoOffsetPrefix[] = "(SFT_NO_OFFSET_STRING:";
+
+// Compared by length first: most names are not it.
+bool NamesWholeCode(const std::string& name) { return std::string_view(name) == std::string_view(kRootFieldName); }
 
 // An empty candidate at 0: what a default one holds.
 void AppendEmpty(LocationOption& option, int priority = 0) {
@@ -112,7 +116,7 @@ bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetRefer
                  const std::string*& text, Slot& slot) {
     slot.resolved = true;
     const std::string& name = reference.referenceField;
-    if (name == kRootFieldName) {
+    if (NamesWholeCode(name)) {
         text = &root.rawValue;
         slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
         return true;
@@ -369,7 +373,7 @@ ReferenceState StateOf(const FieldNode& node, const OffsetReference& reference, 
     ReferenceState state;
     const std::string& name = reference.referenceField;
     if (name.empty()) return state;
-    if (name == kRootFieldName) {
+    if (NamesWholeCode(name)) {
         namesWholeCode = true;
         state.kind = ReferenceState::kWholeCode;
     } else if (node.parent != nullptr && name == node.parent->fieldName) {
