@@ -140,10 +140,10 @@ std::string NoOffsetMarker(LocationOption& option, const std::string& name) {
 }
 
 // Brings the resolved positions into the text and appends the cut between
-// them; false when the option can say nothing (both ends and a length given,
-// or the ends crossed).
+// them, which the candidate shares with cutText; false when the option can
+// say nothing (both ends and a length given, or the ends crossed).
 bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& startSlot, const Slot& endSlot,
-                 long long& lower, long long& upper) {
+                 long long& lower, long long& upper, std::shared_ptr<const std::string>& cutText) {
     const long long size = static_cast<long long>(text.size());
     bool cutReliable = true;
     if (!startSlot.reliable && lower == size) {
@@ -187,10 +187,15 @@ bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& st
             option.score -= kDoubtPenalty;
         }
     }
-    const std::string cut = CutText(text, lower, upper);
-    option.candidates.emplace_back(cut, cut, static_cast<int>(lower), static_cast<int>(upper),
-                                   static_cast<int>(lower), static_cast<int>(upper), 0);
-    option.candidates.back().isReliable = cutReliable;
+    // The cut is the candidate's raw text and its value alike.
+    cutText = std::make_shared<const std::string>(CutText(text, lower, upper));
+    option.candidates.emplace_back();
+    Candidate& cut = option.candidates.back();
+    cut.rawValue = SharedText(cutText, 0, cutText->size());
+    cut.value = cut.rawValue;
+    cut.spanStart = cut.valueStart = static_cast<int>(lower);
+    cut.spanEnd = cut.valueEnd = static_cast<int>(upper);
+    cut.isReliable = cutReliable;
     return true;
 }
 
@@ -352,9 +357,9 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     // Without an end reference the end stays at the length of the text as
     // passed in, even when the whole code text replaced it.
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
-    if (!ApplyBounds(option, *text, startSlot, endSlot, lower, upper)) return "";
-    const std::string working = option.candidates.back().rawValue;
-    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper);
+    std::shared_ptr<const std::string> working;
+    if (!ApplyBounds(option, *text, startSlot, endSlot, lower, upper, working)) return "";
+    return LocateBySeparators(spec, node, option, *text, *working, true, lower, upper);
 }
 
 // ---- Locations met before ----
