@@ -141,7 +141,8 @@ int CallConversionFunction(const std::string& libraryName, const char* input, in
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
                            const std::string& functionName, std::string& output) {
     const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
-    if (!known) return CallConversionFunction(spec.specification.dedicatedLibrary, input, inputLength, functionName, output);
+    if (!known)
+        return CallConversionFunction(spec.specification.dedicatedLibrary, input, inputLength, functionName, output);
     return Convert(known->conversion, spec.specification.dedicatedFunctions->Release(), input, inputLength,
                    output);
 }
