@@ -66,12 +66,15 @@ public:
     Candidate& Add(long long spanStart, long long spanEnd, long long valueStart, long long valueEnd,
                    long long separatorLength, int priority) {
         const std::pair<size_t, size_t> cut = CutBounds(text_->size(), valueStart, valueEnd);
-        out_.emplace_back(std::string(), std::string(), static_cast<int>(spanStart), static_cast<int>(spanEnd),
-                          static_cast<int>(valueStart), static_cast<int>(valueEnd),
-                          static_cast<int>(separatorLength));
+        out_.emplace_back();
         Candidate& made = out_.back();
         made.rawValue = SharedText(text_, cut.first, cut.second - cut.first);
         made.value = made.rawValue;
+        made.spanStart = static_cast<int>(spanStart);
+        made.spanEnd = static_cast<int>(spanEnd);
+        made.valueStart = static_cast<int>(valueStart);
+        made.valueEnd = static_cast<int>(valueEnd);
+        made.separatorLength = static_cast<int>(separatorLength);
         made.priority = priority;
         return made;
     }
