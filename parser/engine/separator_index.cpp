@@ -95,8 +95,7 @@ SeparatorNumbers::SeparatorNumbers(std::shared_ptr<const SeparatorNumbers> base)
       baseTexts_(base_ ? static_cast<uint32_t>(base_->TextCount()) : 0),
       baseLists_(base_ ? static_cast<uint32_t>(base_->ListCount()) : 0) {}
 
-uint32_t SeparatorNumbers::Number(SeparatorTexts& texts) {
-    if (Numbered(texts)) return texts.number_;
+uint32_t SeparatorNumbers::NumberAnew(SeparatorTexts& texts) {
     texts.number_ = Number(texts.texts_);
     texts.numbering_ = serial_;
     return texts.number_;
@@ -263,17 +262,10 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
     return *texts_.back();
 }
 
-uint32_t SeparatorIndex::Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
-
 void SeparatorIndex::NumberAfter(std::shared_ptr<const SeparatorNumbers> declared) {
     texts_.clear();
     numbers_.reset();
     declared_ = std::move(declared);
-}
-
-SeparatorNumbers& SeparatorIndex::Numbers() {
-    if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>(declared_);
-    return *numbers_;
 }
 
 }  // namespace sft

@@ -130,8 +130,9 @@ public:
     SeparatorNumbers& operator=(const SeparatorNumbers&) = delete;
 
     // The number of texts, given when they are new to this numbering and
-    // kept in them; kNone when the numbering is full.
-    uint32_t Number(SeparatorTexts& texts);
+    // kept in them; kNone when the numbering is full. Inline: a location
+    // asks for it every time, and mostly the texts hold it already.
+    uint32_t Number(SeparatorTexts& texts) { return Numbered(texts) ? texts.number_ : NumberAnew(texts); }
     uint32_t Number(const std::vector<std::string>& texts);
     // The numbers of the texts of a numbered list, in list order.
     const std::vector<uint32_t>& TextsOf(uint32_t list) const {
@@ -144,6 +145,7 @@ public:
     size_t TextCount() const { return baseTexts_ + texts_.size(); }
 
 private:
+    uint32_t NumberAnew(SeparatorTexts& texts);
     bool Numbered(const SeparatorTexts& texts) const {
         return texts.numbering_ == serial_ || (base_ && texts.numbering_ == base_->serial_);
     }
@@ -224,10 +226,13 @@ public:
     // The entry of text, made when it is new; valid until the next call.
     TextOccurrences& For(const std::string& text);
     // The number of texts in this parse (SeparatorNumbers::Number).
-    uint32_t Number(SeparatorTexts& texts);
+    uint32_t Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
 
 private:
-    SeparatorNumbers& Numbers();
+    SeparatorNumbers& Numbers() {
+        if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>(declared_);
+        return *numbers_;
+    }
 
     std::shared_ptr<const SeparatorNumbers> declared_;
     std::shared_ptr<SeparatorNumbers> numbers_;  // made at the first use
