@@ -274,7 +274,7 @@ void LocateField(CCodeTemplate& spec, FieldNode& field) {
 int LocateAndValidateField(CCodeTemplate& spec, FieldNode& field) {
     if (field.parent == nullptr || !field.isDeclared) return 0;
     FieldNode* root = TreeRoot(spec, field);
-    if (!field.premise.empty() && !EvaluatePremise(field.premise, root)) {
+    if (!field.premise.empty() && !EvaluatePremise(spec, field.premise, field.premiseIndex, root)) {
         spec.votes.Subtract(&field, kFalsePremisePenalty);
         field.isExpected = false;
     }

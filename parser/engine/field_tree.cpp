@@ -127,7 +127,10 @@ void ClearFieldCascade(FieldNode& field, ClearingSet& clearing);
 // Re-tests a dependent's premise after a field it names was cleared.
 void ReevaluateDependent(FieldNode& dependent, const FieldNode* root, ClearingSet& clearing) {
     OptionVoteTable* votes = dependent.owner != nullptr ? &dependent.owner->votes : nullptr;
-    if (EvaluatePremise(dependent.premise, root)) {
+    const bool holds = dependent.owner != nullptr
+                           ? EvaluatePremise(*dependent.owner, dependent.premise, dependent.premiseIndex, root)
+                           : EvaluatePremise(dependent.premise, root);
+    if (holds) {
         if (!dependent.isExpected && votes != nullptr) votes->Add(&dependent, kPremiseVotes);
         dependent.isExpected = true;
     } else {
@@ -241,6 +244,7 @@ void CopyText(const std::string& from, std::string& to) {
 // vote entry, source field and premise references; the caller wires those.
 void CopyNodeState(const FieldNode& from, FieldNode& to) {
     CopyText(from.premise, to.premise);
+    to.premiseIndex = from.premiseIndex;
     CopyText(from.fieldName, to.fieldName);
     CopyText(from.rawValue, to.rawValue);
     CopyText(from.value, to.value);
@@ -555,21 +559,33 @@ PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root) : prepared
         for (const auto& ref : node->premiseRefs) entry.premiseRefs.emplace_back(index(ref.first), ref.second);
         entries.push_back(std::move(entry));
     }
-    ResolveFirstRequiredFields(indexOf);
+    ResolveDeclaredNames(indexOf);
 }
 
-void PreparedFieldTree::ResolveFirstRequiredFields(const std::unordered_map<const FieldNode*, int>& indexOf) {
+void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf) {
     // Counted as CopyChildrenTo returns the nodes: the root first.
+    const std::function<int(std::string_view)> resolve = [&](std::string_view name) {
+        const FieldNode* field = FindField(name, preparedRoot.get());
+        return field != nullptr ? indexOf.at(field) - kRootIndex : kNoSuchField;
+    };
     std::vector<FieldNode*> pending{preparedRoot.get()};
     while (!pending.empty()) {
         FieldNode* node = pending.back();
         pending.pop_back();
+        node->premiseIndex = Prepare(node->premise, resolve);
+        for (LocationOption& option : node->location.options) option.premiseIndex = Prepare(option.premise, resolve);
         for (ValidationRule& rule : node->validationRules) {
-            const FieldNode* field = FindField(FirstRequiredName(rule), preparedRoot.get());
-            rule.firstFieldIndex = field != nullptr ? indexOf.at(field) - kRootIndex : kNoSuchField;
+            rule.firstFieldIndex = resolve(FirstRequiredName(rule));
+            rule.premiseIndex = Prepare(rule.premise, resolve);
         }
         for (const auto& child : node->children) pending.push_back(child.get());
     }
+}
+
+int PreparedFieldTree::Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve) {
+    if (premise.empty()) return kPremiseNotPrepared;
+    premises.push_back(PreparePremise(premise, resolve));
+    return static_cast<int>(premises.size() - 1);
 }
 
 std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {

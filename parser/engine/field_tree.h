@@ -3,6 +3,7 @@
 // fields, the uncovered-text gaps and the counts that the scores use.
 #pragma once
 
+#include "parser/engine/premise.h"
 #include "parser/engine/records.h"
 
 #include <cstddef>
@@ -85,14 +86,20 @@ void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
 // only once made, so any number of runs may copy it at once.
 class PreparedFieldTree {
 public:
-    // Takes a root whose nodes have no owner and will not change, and
-    // resolves its validation rules' first required fields.
+    // Takes a root whose nodes have no owner and will not change, resolves
+    // its validation rules' first required fields and prepares its premises.
     explicit PreparedFieldTree(std::unique_ptr<FieldNode> root);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
     // come out as they would over a tree read for the run itself. Returns
     // root and the copies, in the order that the rules' indexes count.
     std::vector<FieldNode*> CopyChildrenTo(FieldNode& root) const;
+    // The premise whose place its owner keeps in premiseIndex; null when
+    // there is no such place.
+    const PreparedPremise* PremiseAt(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < premises.size() ? &premises[static_cast<size_t>(index)]
+                                                                          : nullptr;
+    }
 
 private:
     static constexpr int kRootIndex = -1;
@@ -104,10 +111,12 @@ private:
         std::vector<std::pair<int, int>> premiseRefs;  // (index, count)
     };
 
-    void ResolveFirstRequiredFields(const std::unordered_map<const FieldNode*, int>& indexOf);
+    void ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf);
+    int Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve);
 
     std::unique_ptr<FieldNode> preparedRoot;
     std::vector<Entry> entries;  // every node below the root, in creation order
+    std::vector<PreparedPremise> premises;
 };
 
 // Whether the option at index is a JSONKey option (false when out of range).

@@ -460,7 +460,7 @@ std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::s
         return "";
     }
     const FieldNode& root = RootOf(spec, node);
-    if (!option.premise.empty() && !EvaluatePremise(option.premise, &root)) option.score -= kFalsePremisePenalty;
+    if (!option.premise.empty() && !EvaluatePremise(spec, option.premise, option.premiseIndex, &root)) option.score -= kFalsePremisePenalty;
 
     switch (option.kind) {
         case OPT_XML_KEY:

@@ -1,6 +1,7 @@
 #include "parser/engine/premise.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/template_run.h"
 #include "parser/engine/text_utils.h"
 
 namespace korvanto {
@@ -10,7 +11,7 @@ namespace {
 
 const char kNotFoundMarker[] = "SFT_FIELD_NOT_FOUND";
 
-enum class Operator { kNone, kEqual, kNotEqual };
+using Operator = PreparedPremise::Operator;
 
 // Splits a term at its operator; "!=" is looked for before "=".
 Operator SplitTerm(std::string_view term, std::string_view& name, std::string_view& pattern) {
@@ -29,12 +30,11 @@ Operator SplitTerm(std::string_view term, std::string_view& name, std::string_vi
     return Operator::kNone;
 }
 
-bool TermHolds(std::string_view term, const FieldNode* root) {
-    std::string_view name;
-    std::string_view pattern;
-    const Operator op = SplitTerm(term, name, pattern);
+// Whether the term holds on the field it names (null: none); matches(value)
+// searches the value for the term's pattern.
+template <typename Matches>
+bool Compares(Operator op, const FieldNode* node, std::string_view pattern, Matches matches) {
     if (op == Operator::kNone) return true;
-    const FieldNode* node = FindField(name, root);
     if (node == nullptr) return false;
     bool matched;
     if (pattern.empty()) {
@@ -42,12 +42,51 @@ bool TermHolds(std::string_view term, const FieldNode* root) {
     } else if (pattern == kNotFoundMarker) {
         matched = node->noValue;
     } else {
-        matched = RegexSearchFinds(node->value, std::string(pattern));
+        matched = matches(node->value);
     }
     return op == Operator::kEqual ? matched : !matched;
 }
 
+bool TermHolds(std::string_view term, const FieldNode* root) {
+    std::string_view name;
+    std::string_view pattern;
+    const Operator op = SplitTerm(term, name, pattern);
+    if (op == Operator::kNone) return true;
+    return Compares(op, FindField(name, root), pattern,
+                    [pattern](const std::string& value) { return RegexSearchFinds(value, std::string(pattern)); });
+}
+
+// The prepared form of the premise at premiseIndex; null when spec keeps no
+// prepared premises or that place holds another text.
+const PreparedPremise* PreparedAt(const CCodeTemplate& spec, const std::string& premise, int premiseIndex) {
+    const PreparedDeclarations* declarations = spec.specification.preparedDeclarations.get();
+    if (declarations == nullptr || !declarations->tree) return nullptr;
+    const PreparedPremise* prepared = declarations->tree->PremiseAt(premiseIndex);
+    return prepared != nullptr && prepared->text == premise ? prepared : nullptr;
+}
+
+const FieldNode* NamedField(const PreparedPremise::Term& term, const std::vector<FieldNode*>& declared,
+                            const FieldNode* root) {
+    if (declared.empty()) return FindField(term.name, root);
+    if (term.fieldIndex == kNoSuchField) return nullptr;
+    return declared[static_cast<size_t>(term.fieldIndex)];
+}
+
 }  // namespace
+
+PreparedPremise PreparePremise(const std::string& premise, const std::function<int(std::string_view)>& resolve) {
+    PreparedPremise prepared;
+    prepared.text = premise;
+    prepared.all = premise.find("&&") != std::string::npos;
+    ForEachSegment(premise, prepared.all ? "&&" : "||", [&](std::string_view term) {
+        std::string_view name;
+        std::string_view pattern;
+        const Operator op = SplitTerm(term, name, pattern);
+        prepared.terms.push_back({op, std::string(name), std::string(pattern),
+                                  op != Operator::kNone ? resolve(name) : kNoSuchField});
+    });
+    return prepared;
+}
 
 bool EvaluatePremiseTerm(const std::vector<std::string>& terms, int& holdCount, const FieldNode* root) {
     for (const std::string& term : terms) {
@@ -67,6 +106,24 @@ bool EvaluatePremise(const std::string& premise, const FieldNode* root) {
         if (TermHolds(term, root)) ++holdCount;
     });
     return all ? holdCount == terms : holdCount >= 1;
+}
+
+bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int premiseIndex, const FieldNode* root) {
+    const PreparedPremise* prepared = PreparedAt(spec, premise, premiseIndex);
+    if (prepared == nullptr) return EvaluatePremise(premise, root);
+    // The declared fields stand for names found from the tree's root only.
+    static const std::vector<FieldNode*> kNone;
+    const std::vector<FieldNode*>& declared = root == spec.root.get() ? spec.declaredFields : kNone;
+    int holdCount = 0;
+    for (const PreparedPremise::Term& term : prepared->terms) {
+        const auto matches = [&term](const std::string& value) {
+            return RegexSearchFinds(value, term.pattern);
+        };
+        if (Compares(term.op, NamedField(term, declared, root), term.pattern, matches))
+            ++holdCount;
+    }
+    const int terms = static_cast<int>(prepared->terms.size());
+    return prepared->all ? holdCount == terms : holdCount >= 1;
 }
 
 bool PremiseTermName(std::string_view term, std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "parser/engine/records.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,31 @@
 namespace korvanto {
 namespace sft {
 
+// A premise read once when the declarations are prepared: its terms split,
+// and the field each term names resolved among the declared fields
+// (CCodeTemplate::declaredFields).
+struct PreparedPremise {
+    enum class Operator { kNone, kEqual, kNotEqual };  // kNone: the term always holds
+    struct Term {
+        Operator op;
+        std::string name;
+        std::string pattern;
+        int fieldIndex;  // into declaredFields, or kNoSuchField
+    };
+    std::string text;
+    bool all = false;  // terms joined by "&&", else by "||"
+    std::vector<Term> terms;
+};
+// resolve: where the field of a name sits among the declared fields.
+PreparedPremise PreparePremise(const std::string& premise, const std::function<int(std::string_view)>& resolve);
+
 // Whether the premise holds; callers skip empty premises.
 bool EvaluatePremise(const std::string& premise, const FieldNode* root);
+// The same for a premise of spec's tree whose owner keeps its place among
+// the prepared premises (premiseIndex): read as prepared while that place
+// holds this premise, and its fields taken from the declared fields while
+// the tree keeps their shape; else read from the text.
+bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int premiseIndex, const FieldNode* root);
 // Adds 1 to holdCount for every term that holds (each term is looked at);
 // whether holdCount then equals the number of terms.
 bool EvaluatePremiseTerm(const std::vector<std::string>& terms, int& holdCount, const FieldNode* root);

@@ -72,6 +72,8 @@ constexpr int kInputValue = 1;      // "VIT_FIELD_VALUE"
 // resolved to no field.
 constexpr int kFieldNotResolved = -1;
 constexpr int kNoSuchField = -2;
+// An owner's premise that has no prepared form (premise.h): read its text.
+constexpr int kPremiseNotPrepared = -1;
 
 // "LengthOfInterest" given below 1; the reference check rejects it.
 constexpr int kInvalidLengthOfInterest = -10000;
@@ -145,6 +147,7 @@ struct LocationOption {
     std::string xmlKey;
     std::vector<Candidate> candidates;
     int score = 0;
+    int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
     // Where the run's location memo (locator_memo.h) keeps this option's
     // states; the memo checks that the place is this option's.
     size_t locationSlot = SIZE_MAX;
@@ -211,6 +214,7 @@ struct ValidationRule {
     // (CCodeTemplate::declaredFields), fixed when the declarations are
     // prepared; kFieldNotResolved: look it up by name.
     int firstFieldIndex = kFieldNotResolved;
+    int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
 };
 
 struct FieldLocation {
@@ -270,6 +274,7 @@ public:
     bool isItemArray = false;
     ChildFieldSeparator childSeparator;
     int weight = 0;
+    int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
     // Mirror of each other; change them only through AddPremiseReference.
     PremiseRefMap premiseRefs;
     DependentSet dependents;

@@ -324,8 +324,9 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
     if (declarations.tree) {
         separators.NumberAfter(declarations.separatorNumbers);
         // The prepared indexes tell where names lead only in a tree of
-        // the declarations' shape.
-        const bool bare = root->children.empty();
+        // the declarations' shape, made from the loaded specification's
+        // declarations (which keep the prepared premises).
+        const bool bare = root->children.empty() && &declarations == specification.preparedDeclarations.get();
         std::vector<FieldNode*> copied = declarations.tree->CopyChildrenTo(*root);
         if (bare) declaredFields = std::move(copied);
         code = declarations.referenceCode;

@@ -115,7 +115,7 @@ namespace {
 
 // The rule on a raw text and a value, a candidate's or a field's own.
 int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_view value, const ValidationRule& rule) {
-    if (!rule.premise.empty() && !EvaluatePremise(rule.premise, spec.root.get())) return kStatusNone;
+    if (!rule.premise.empty() && !EvaluatePremise(spec, rule.premise, rule.premiseIndex, spec.root.get())) return kStatusNone;
     const std::string_view text = rule.inputType == kInputValue ? value : rawValue;
     if (rule.requiredFields.empty()) return kStatusFailed;
     const std::string_view type = rule.type;
