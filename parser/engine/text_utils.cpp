@@ -136,10 +136,12 @@ PatternCache& SharedPatterns(bool searched) {
 // shared compiled code under a count of the view's own.
 class PatternView {
 public:
-    CompiledPattern Get(PatternCache& shared, const std::string& pattern) {
+    explicit PatternView(PatternCache& shared) : shared_(shared) {}
+
+    CompiledPattern Get(const std::string& pattern) {
         auto found = local_.find(pattern);
         if (found != local_.end()) return found->second;
-        const CompiledPattern compiled = shared.Get(pattern);
+        const CompiledPattern compiled = shared_.Get(pattern);
         if (local_.size() >= kCacheCapacity) local_.clear();
         const CompiledPattern own =
             compiled ? CompiledPattern(std::make_shared<const CompiledPattern>(compiled), compiled.get()) : nullptr;
@@ -148,6 +150,7 @@ public:
     }
 
 private:
+    PatternCache& shared_;
     std::unordered_map<std::string, CompiledPattern> local_;
 };
 
@@ -157,7 +160,7 @@ PatternView* InstanceView(bool searched);
 
 CompiledPattern CompiledFor(const std::string& pattern, bool searched) {
     PatternView* view = InstanceView(searched);
-    return view ? view->Get(SharedPatterns(searched), pattern) : SharedPatterns(searched).Get(pattern);
+    return view ? view->Get(pattern) : SharedPatterns(searched).Get(pattern);
 }
 
 thread_local PatternWorkBudget* currentBudget = nullptr;
@@ -391,8 +394,8 @@ private:
 // not kept: it would only pay off for a text parsed again, and it would
 // hold megabytes of old texts per instance.
 struct PatternReuse::Kept {
-    PatternView fullMatch;
-    PatternView searched;
+    PatternView fullMatch{SharedPatterns(false)};
+    PatternView searched{SharedPatterns(true)};
     MatchData matchData;
 };
 
