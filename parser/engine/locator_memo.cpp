@@ -13,8 +13,8 @@ constexpr size_t kSlotsReserved = 64;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 8 * 1024 * 1024;
 
-bool SameReference(const OffsetReference& a, const OffsetReference& b) {
-    return a.referenceField == b.referenceField && a.fromStart == b.fromStart && a.offset == b.offset;
+inline bool SameReference(const OffsetReference& a, const OffsetReference& b) {
+    return a.offset == b.offset && a.fromStart == b.fromStart && a.referenceField == b.referenceField;
 }
 
 }  // namespace
@@ -50,9 +50,11 @@ bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
 
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
     const Slot* slot = SlotOf(node, index, *state.option);
-    if (slot == nullptr || !Declares(slot->declaration, state)) return nullptr;
+    if (slot == nullptr) return nullptr;
+    // Most misses meet no state like this one: the declaration is read only
+    // for a state that matches.
     for (const Entry& entry : slot->entries) {
-        if (Matches(entry, state)) return &entry.outcome;
+        if (Matches(entry, state)) return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
     }
     return nullptr;
 }
