@@ -70,6 +70,18 @@ void MergeByStart(SeparatorOccurrences& merged) {
                  merged.end());
 }
 
+// The positions for which holds is true, counted first: a list grown step by
+// step would be moved at every doubling.
+template <typename Holds>
+std::vector<unsigned int> PositionsWhere(const std::vector<unsigned int>& positions, Holds holds) {
+    std::vector<unsigned int> kept;
+    kept.reserve(static_cast<size_t>(std::count_if(positions.begin(), positions.end(), holds)));
+    for (const unsigned int p : positions) {
+        if (holds(p)) kept.push_back(p);
+    }
+    return kept;
+}
+
 bool SameBytes(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -218,24 +230,22 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(co
     const unsigned int key = (first * 256u + second) * 256u + third;
     const auto found = triplePositions_.find(key);
     if (found != triplePositions_.end()) return found->second;
-    std::vector<unsigned int> positions;
     const std::string& text = *text_;
-    for (const unsigned int p : PositionsOf(first, second)) {
-        if (p + 2 < text.size() && static_cast<unsigned char>(text[p + 2]) == third) positions.push_back(p);
-    }
-    return triplePositions_.emplace(key, std::move(positions)).first->second;
+    const auto hasThird = [&](unsigned int p) {
+        return p + 2 < text.size() && static_cast<unsigned char>(text[p + 2]) == third;
+    };
+    return triplePositions_.emplace(key, PositionsWhere(PositionsOf(first, second), hasThird)).first->second;
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char first,
                                                                               unsigned char second) {
     const auto found = pairPositions_.find(first * 256u + second);
     if (found != pairPositions_.end()) return found->second;
-    std::vector<unsigned int> positions;
     const std::string& text = *text_;
-    for (const unsigned int p : PositionsOf(first)) {
-        if (p + 1 < text.size() && static_cast<unsigned char>(text[p + 1]) == second) positions.push_back(p);
-    }
-    return pairPositions_.emplace(first * 256u + second, std::move(positions)).first->second;
+    const auto hasSecond = [&](unsigned int p) {
+        return p + 1 < text.size() && static_cast<unsigned char>(text[p + 1]) == second;
+    };
+    return pairPositions_.emplace(first * 256u + second, PositionsWhere(PositionsOf(first), hasSecond)).first->second;
 }
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char byte) {
     std::vector<unsigned int>& positions = positions_[byte];
