@@ -133,15 +133,10 @@ void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
 // Records the fields that the child's premise names, once more each pass.
 void CountPremiseReferences(CCodeTemplate& spec, FieldNode& child) {
     if (child.premise.empty()) return;
-    FieldNode* root = TreeRoot(spec, child);
-    std::string name;
-    ForEachSegment(child.premise, "&&", [&](std::string_view term) {
-        if (!PremiseTermName(term, name)) return;
-        FieldNode* named = FindField(name, root);
-        if (named == nullptr) return;
-        const auto existing = child.premiseRefs.find(named);
+    ForEachNamedField(spec, child.premise, child.premiseIndex, TreeRoot(spec, child), [&](FieldNode& named) {
+        const auto existing = child.premiseRefs.find(&named);
         if (existing != child.premiseRefs.end() && existing->second == INT_MAX) return;
-        AddPremiseReference(child, *named);
+        AddPremiseReference(child, named);
     });
 }
 

@@ -85,6 +85,10 @@ PreparedPremise PreparePremise(const std::string& premise, const std::function<i
         prepared.terms.push_back({op, std::string(name), std::string(pattern),
                                   op != Operator::kNone ? resolve(name) : kNoSuchField});
     });
+    std::string name;
+    ForEachSegment(premise, "&&", [&](std::string_view term) {
+        if (PremiseTermName(term, name)) prepared.namedFields.push_back(resolve(name));
+    });
     return prepared;
 }
 
@@ -124,6 +128,23 @@ bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int 
     }
     const int terms = static_cast<int>(prepared->terms.size());
     return prepared->all ? holdCount == terms : holdCount >= 1;
+}
+
+void ForEachNamedField(const CCodeTemplate& spec, const std::string& premise, int premiseIndex, FieldNode* root,
+                       const std::function<void(FieldNode&)>& visit) {
+    const PreparedPremise* prepared = PreparedAt(spec, premise, premiseIndex);
+    if (prepared != nullptr && root == spec.root.get() && !spec.declaredFields.empty()) {
+        for (const int index : prepared->namedFields) {
+            if (index != kNoSuchField) visit(*spec.declaredFields[static_cast<size_t>(index)]);
+        }
+        return;
+    }
+    std::string name;
+    ForEachSegment(premise, "&&", [&](std::string_view term) {
+        if (!PremiseTermName(term, name)) return;
+        FieldNode* named = FindField(name, root);
+        if (named != nullptr) visit(*named);
+    });
 }
 
 bool PremiseTermName(std::string_view term, std::string& name) {

@@ -27,6 +27,9 @@ struct PreparedPremise {
     std::string text;
     bool all = false;  // terms joined by "&&", else by "||"
     std::vector<Term> terms;
+    // Where the fields of the names that ForEachNamedField visits sit
+    // among the declared fields (or kNoSuchField), in order.
+    std::vector<int> namedFields;
 };
 // resolve: where the field of a name sits among the declared fields.
 PreparedPremise PreparePremise(const std::string& premise, const std::function<int(std::string_view)>& resolve);
@@ -38,6 +41,12 @@ bool EvaluatePremise(const std::string& premise, const FieldNode* root);
 // holds this premise, and its fields taken from the declared fields while
 // the tree keeps their shape; else read from the text.
 bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int premiseIndex, const FieldNode* root);
+// Calls visit(FieldNode*) with the field of each name in the premise's
+// "&&" terms (a "||" stays inside its term), in order; a name that leads to
+// no field is left out. Prepared premises are read as EvaluatePremise reads
+// them.
+void ForEachNamedField(const CCodeTemplate& spec, const std::string& premise, int premiseIndex, FieldNode* root,
+                       const std::function<void(FieldNode&)>& visit);
 // Adds 1 to holdCount for every term that holds (each term is looked at);
 // whether holdCount then equals the number of terms.
 bool EvaluatePremiseTerm(const std::vector<std::string>& terms, int& holdCount, const FieldNode* root);

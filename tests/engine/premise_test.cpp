@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -114,6 +115,12 @@ struct PreparedPremiseTest : ::testing::Test {
     bool Holds(const FieldNode& owner) {
         return EvaluatePremise(*spec, owner.premise, owner.premiseIndex, spec->root.get());
     }
+    std::vector<const FieldNode*> Named(const std::string& premise, int premiseIndex) {
+        std::vector<const FieldNode*> named;
+        ForEachNamedField(*spec, premise, premiseIndex, spec->root.get(),
+                          [&named](FieldNode& field) { named.push_back(&field); });
+        return named;
+    }
 };
 
 TEST_F(PreparedPremiseTest, HoldsAsTheTextReads) {
@@ -121,6 +128,25 @@ TEST_F(PreparedPremiseTest, HoldsAsTheTextReads) {
         const FieldNode& owner = *Field("p" + std::to_string(i));
         EXPECT_NE(loaded.preparedDeclarations->tree->PremiseAt(owner.premiseIndex), nullptr) << owner.premise;
         EXPECT_EQ(Holds(owner), kGrammar[i].holds) << owner.premise;
+        EXPECT_EQ(Named(owner.premise, owner.premiseIndex), Named(owner.premise, kPremiseNotPrepared))
+            << owner.premise;
+    }
+}
+
+TEST_F(PreparedPremiseTest, NamedFieldsOfConjunctionTerms) {
+    struct Case {
+        const char* premise;
+        std::vector<const char*> fields;
+    };
+    const Case cases[] = {
+        {"a=1&&a=2||x", {"a", "a"}},
+        {"sub=x||e=", {"grp.sub"}},  // a "||" stays inside the term
+        {"flag&&=x&&nobody=1&&fullCodeString=w", {"fullCodeString"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const FieldNode*> expected;
+        for (const char* name : c.fields) expected.push_back(Field(name));
+        EXPECT_EQ(Named(c.premise, kPremiseNotPrepared), expected) << c.premise;
     }
 }
 
@@ -130,9 +156,10 @@ TEST_F(PreparedPremiseTest, ReshapedTreeLooksFieldsUpByName) {
     const FieldNode& owner = *Field("p" + std::to_string(std::size(kGrammar) - 2));
     ASSERT_EQ(owner.premise, "sub=x");
     ASSERT_TRUE(Holds(owner));
-    AddField(*Field("a"), "sub", "y");
+    FieldNode* ahead = AddField(*Field("a"), "sub", "y");
     EXPECT_TRUE(spec->declaredFields.empty());
     EXPECT_FALSE(Holds(owner));
+    EXPECT_EQ(Named(owner.premise, owner.premiseIndex), std::vector<const FieldNode*>{ahead});
 }
 
 // A premise whose text is no longer the one prepared at its place, or that
