@@ -154,12 +154,13 @@ private:
     std::unordered_map<std::string, CompiledPattern> local_;
 };
 
-// The view of the instance whose parse runs on this thread; null outside a
+// The view of the instance whose parse the budget bounds; null outside a
 // parse (below).
-PatternView* InstanceView(bool searched);
+PatternView* InstanceView(PatternWorkBudget* budget, bool searched);
 
-CompiledPattern CompiledFor(const std::string& pattern, bool searched) {
-    PatternView* view = InstanceView(searched);
+// budget: the thread's current budget, which a match reads once.
+CompiledPattern CompiledFor(const std::string& pattern, bool searched, PatternWorkBudget* budget) {
+    PatternView* view = InstanceView(budget, searched);
     return view ? view->Get(pattern) : SharedPatterns(searched).Get(pattern);
 }
 
@@ -458,16 +459,15 @@ namespace {
 PatternWork& WorkOf(PatternWorkBudget& budget) { return PatternWork::Of(budget); }
 MatchData& BudgetMatchData(PatternWork& work) { return work.matchData; }
 
-PatternView* InstanceView(bool searched) {
-    PatternWorkBudget* budget = currentBudget;
+PatternView* InstanceView(PatternWorkBudget* budget, bool searched) {
     return budget ? PatternWork::ViewOf(*budget, searched) : nullptr;
 }
 
 // use(what run() finds), or use(what the same match found before) charged
 // the steps it cost then; use reads the result where it is kept.
 template <typename Run, typename Use>
-auto Remembered(MatchKind kind, const CompiledPattern& code, std::string_view text, Run run, Use use) {
-    PatternWorkBudget* budget = currentBudget;
+auto Remembered(PatternWorkBudget* budget, MatchKind kind, const CompiledPattern& code, std::string_view text, Run run,
+                Use use) {
     if (!budget) return use(run());
     if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return use(*kept);
     const long long before = budget->Spent();
@@ -488,10 +488,11 @@ MatchResult Searched(const CompiledPattern& code, const std::string& text, bool 
 // does not compile.
 template <typename Result, typename Use>
 Result SearchFirst(const std::string& text, const std::string& pattern, Result none, Use use) {
-    const CompiledPattern code = CompiledFor(pattern, true);
+    PatternWorkBudget* const budget = currentBudget;
+    const CompiledPattern code = CompiledFor(pattern, true, budget);
     if (!code) return none;
     return Remembered(
-        MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); }, use);
+        budget, MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); }, use);
 }
 
 }  // namespace
@@ -517,10 +518,11 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
 }
 
 bool RegexFullMatch(std::string_view text, const std::string& pattern) {
-    const CompiledPattern code = CompiledFor(pattern, false);
+    PatternWorkBudget* const budget = currentBudget;
+    const CompiledPattern code = CompiledFor(pattern, false, budget);
     if (!code) return false;
     return Remembered(
-        MatchKind::kFull, code, text,
+        budget, MatchKind::kFull, code, text,
         [&] {
             MatchResult result;
             result.matched = FullMatch(code, text);
@@ -530,10 +532,11 @@ bool RegexFullMatch(std::string_view text, const std::string& pattern) {
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = CompiledFor(pattern, true);
+    PatternWorkBudget* const budget = currentBudget;
+    const CompiledPattern code = CompiledFor(pattern, true, budget);
     if (!code) return {};
     return Remembered(
-        MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
+        budget, MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
         [](const MatchResult& found) { return found.spans; });
 }
 
@@ -554,10 +557,11 @@ bool PatternCompiles(const std::string& pattern, bool searched) {
 }
 
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
-    const CompiledPattern code = CompiledFor(pattern, true);
+    PatternWorkBudget* const budget = currentBudget;
+    const CompiledPattern code = CompiledFor(pattern, true, budget);
     if (!code) return {};
     return Remembered(
-        MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
+        budget, MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
         [&text](const MatchResult& found) {
             std::vector<std::string> matches;
             matches.reserve(found.spans.size());
