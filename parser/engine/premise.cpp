@@ -120,11 +120,8 @@ bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int 
     const std::vector<FieldNode*>& declared = root == spec.root.get() ? spec.declaredFields : kNone;
     int holdCount = 0;
     for (const PreparedPremise::Term& term : prepared->terms) {
-        const auto matches = [&term](const std::string& value) {
-            return RegexSearchFinds(value, term.pattern);
-        };
-        if (Compares(term.op, NamedField(term, declared, root), term.pattern, matches))
-            ++holdCount;
+        const auto matches = [&term](const std::string& value) { return RegexSearchFinds(value, term.pattern); };
+        if (Compares(term.op, NamedField(term, declared, root), term.pattern, matches)) ++holdCount;
     }
     const int terms = static_cast<int>(prepared->terms.size());
     return prepared->all ? holdCount == terms : holdCount >= 1;
