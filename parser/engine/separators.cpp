@@ -32,9 +32,12 @@ struct Occurrence {
 
 using OccurrenceList = std::vector<Occurrence>;
 
+// With room for the boundary that pairing may insert: growing the list for
+// it would allocate a second time.
 OccurrenceList ToList(OccurrenceView occurrences) {
     OccurrenceList list;
-    list.reserve(occurrences.size());
+    if (occurrences.empty()) return list;
+    list.reserve(occurrences.size() + 1);
     for (const auto& pair : occurrences) list.push_back({pair.first, pair.second});
     return list;
 }
