@@ -441,13 +441,8 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         if (kept->textReplaced) text = &root.rawValue;
         return kept->result;
     }
-    PositionOutcome outcome;
-    outcome.textReplaced = ReplacesText(state);
-    outcome.result = LocateAtPosition(spec, root, node, option, text);
-    outcome.candidates = option.candidates;
-    outcome.score = option.score;
-    std::string result = outcome.result;
-    spec.locations->Record(node, index, option, state, std::move(outcome));
+    std::string result = LocateAtPosition(spec, root, node, option, text);
+    spec.locations->Record(node, index, option, state, ReplacesText(state), result);
     return result;
 }
 

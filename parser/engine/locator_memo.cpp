@@ -71,24 +71,14 @@ const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index,
     return slot.node == node.CreationNumber() && slot.index == index ? &slot : nullptr;
 }
 
-void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                          PositionOutcome outcome) {
-    if (state.text->size() > kMaxTextBytes) return;
-    if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
-    Entry entry;
-    entry.text = Keep(*state.text, lastText_);
-    if (state.wholeCode != nullptr) entry.wholeCode = Keep(*state.wholeCode, lastWholeCode_);
-    entry.score = state.score;
-    entry.pairing = state.pairing;
-    entry.start = state.start;
-    entry.end = state.end;
-    entry.bytes = state.text->size() + outcome.result.size() + outcome.candidates.size() * sizeof(Candidate);
-    entry.outcome = std::move(outcome);
-    if (bytes_ + entry.bytes > kMaxBytes) {
-        slots_.clear();
-        bytes_ = 0;
-    }
+void LocationMemo::Empty(Slot& slot) {
+    for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
+    slot.entries.clear();
+    slot.next = 0;
+}
 
+LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
+                                          const PositionState& state) {
     if (SlotOf(node, index, option) == nullptr) {
         // A specification has a few dozen options: moving slots as the list
         // grows would cost more than room for them.
@@ -102,19 +92,49 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     }
     Slot& slot = slots_[option.locationSlot];
     if (!Declares(slot.declaration, state)) {
-        for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
-        slot.entries.clear();
-        slot.next = 0;
+        Empty(slot);
         slot.declaration = DeclarationOf(state);
     }
-    bytes_ += entry.bytes;
-    if (slot.entries.size() < kStatesPerOption) {
-        slot.entries.push_back(std::move(entry));
-        return;
-    }
-    bytes_ -= slot.entries[slot.next].bytes;
-    slot.entries[slot.next] = std::move(entry);
+    return slot;
+}
+
+LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
+    if (slot.entries.size() < kStatesPerOption) return slot.entries.emplace_back();
+    Entry& oldest = slot.entries[slot.next];
+    bytes_ -= oldest.bytes;
     slot.next = (slot.next + 1) % kStatesPerOption;
+    return oldest;
+}
+
+void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
+                          bool textReplaced, const std::string& result) {
+    if (state.text->size() > kMaxTextBytes) return;
+    if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
+    const size_t bytes = state.text->size() + result.size() + option.candidates.size() * sizeof(Candidate);
+    if (bytes_ + bytes > kMaxBytes) {
+        slots_.clear();
+        bytes_ = 0;
+    }
+    Slot& slot = SlotFor(node, index, option, state);
+    Entry& entry = EntryToFill(slot);
+    bytes_ += bytes;
+    entry.bytes = bytes;
+    try {
+        entry.text = Keep(*state.text, lastText_);
+        entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : nullptr;
+        entry.outcome.candidates = option.candidates;
+        entry.outcome.result = result;
+    } catch (...) {
+        // A half-filled entry would answer for a state it does not hold.
+        Empty(slot);
+        throw;
+    }
+    entry.score = state.score;
+    entry.pairing = state.pairing;
+    entry.start = state.start;
+    entry.end = state.end;
+    entry.outcome.score = option.score;
+    entry.outcome.textReplaced = textReplaced;
 }
 
 }  // namespace sft

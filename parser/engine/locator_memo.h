@@ -62,9 +62,10 @@ class LocationMemo {
 public:
     // The outcome recorded for option index of node in this state, or null.
     const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
-    // Keeps the option's place in its locationSlot.
+    // Records what the location left in option (its candidates and score)
+    // and returned; keeps the option's place in its locationSlot.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                PositionOutcome outcome);
+                bool textReplaced, const std::string& result);
 
 private:
     // What a location reads of a separator: a pattern is never run by a
@@ -110,6 +111,13 @@ private:
     static Declaration DeclarationOf(const PositionState& state);
     static bool Declares(const Declaration& declaration, const PositionState& state);
     static bool Matches(const Entry& entry, const PositionState& state);
+    void Empty(Slot& slot);
+    // The slot of option index of node for this state's declaration, made
+    // or emptied as needed.
+    Slot& SlotFor(const FieldNode& node, int index, LocationOption& option, const PositionState& state);
+    // The entry that a new state takes: a free one, or the oldest, whose
+    // lists and strings are then filled again in place.
+    Entry& EntryToFill(Slot& slot);
     // text as kept, shared with the last text kept when it is the same.
     std::shared_ptr<const std::string> Keep(const std::string& text, std::shared_ptr<const std::string>& last);
 
