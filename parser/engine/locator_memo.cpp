@@ -7,8 +7,6 @@ namespace sft {
 
 namespace {
 
-// States kept per option: the parent's texts of the candidates under trial.
-constexpr size_t kStatesPerOption = 4;
 constexpr size_t kSlotsReserved = 64;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 8 * 1024 * 1024;
@@ -53,7 +51,8 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     if (slot == nullptr) return nullptr;
     // Most misses meet no state like this one: the declaration is read only
     // for a state that matches.
-    for (const Entry& entry : slot->entries) {
+    for (size_t i = 0; i < slot->count; ++i) {
+        const Entry& entry = slot->entries[i];
         if (Matches(entry, state)) return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
     }
     return nullptr;
@@ -72,8 +71,11 @@ const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index,
 }
 
 void LocationMemo::Empty(Slot& slot) {
-    for (const Entry& dropped : slot.entries) bytes_ -= dropped.bytes;
-    slot.entries.clear();
+    for (size_t i = 0; i < slot.count; ++i) {
+        bytes_ -= slot.entries[i].bytes;
+        slot.entries[i] = Entry();
+    }
+    slot.count = 0;
     slot.next = 0;
 }
 
@@ -87,8 +89,7 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
         slots_.emplace_back();
         slots_.back().node = node.CreationNumber();
         slots_.back().index = index;
-        slots_.back().entries.reserve(kStatesPerOption);
-        bytes_ += sizeof(Slot) + kStatesPerOption * sizeof(Entry);
+        bytes_ += sizeof(Slot);
     }
     Slot& slot = slots_[option.locationSlot];
     if (!Declares(slot.declaration, state)) {
@@ -99,7 +100,7 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
 }
 
 LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
-    if (slot.entries.size() < kStatesPerOption) return slot.entries.emplace_back();
+    if (slot.count < kStatesPerOption) return slot.entries[slot.count++];
     Entry& oldest = slot.entries[slot.next];
     bytes_ -= oldest.bytes;
     slot.next = (slot.next + 1) % kStatesPerOption;

@@ -6,6 +6,7 @@
 
 #include "parser/engine/records.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,9 @@ struct PositionOutcome {
 // Per run; bounded to a few states per option and a few MiB in all.
 class LocationMemo {
 public:
+    // States kept per option: the parent's texts of the candidates under trial.
+    static constexpr size_t kStatesPerOption = 4;
+
     // The outcome recorded for option index of node in this state, or null.
     const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
     // Records what the location left in option (its candidates and score)
@@ -103,8 +107,10 @@ private:
         uint64_t node = 0;  // creation number
         int index = 0;
         Declaration declaration;
-        std::vector<Entry> entries;
-        size_t next = 0;  // the entry that the next state replaces once all are taken
+        // In place: a slot is made for most options a run locates.
+        std::array<Entry, kStatesPerOption> entries;
+        size_t count = 0;  // of entries taken
+        size_t next = 0;   // the entry that the next state replaces once all are taken
     };
 
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
