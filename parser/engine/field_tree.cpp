@@ -369,6 +369,15 @@ FieldNode* FindField(std::string_view name, FieldNode* start) {
     return const_cast<FieldNode*>(FindField(name, static_cast<const FieldNode*>(start)));
 }
 
+const FieldNode* DeclaredField(const std::vector<FieldNode*>& declared, int index, std::string_view name,
+                               const FieldNode* root) {
+    if (!declared.empty()) {
+        if (index == kNoSuchField) return nullptr;
+        if (index >= 0 && static_cast<size_t>(index) < declared.size()) return declared[static_cast<size_t>(index)];
+    }
+    return FindField(name, root);
+}
+
 bool IsJsonKeyOption(const FieldLocation& location, int index) {
     return index >= 0 && static_cast<size_t>(index) < location.options.size() &&
            location.options[static_cast<size_t>(index)].kind == OPT_JSON_KEY;

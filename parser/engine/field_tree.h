@@ -33,6 +33,11 @@ void SetSourceField(FieldNode& node, FieldNode* source);
 // an item array). Null when any segment is not found or name is empty.
 FieldNode* FindField(std::string_view name, FieldNode* start);
 const FieldNode* FindField(std::string_view name, const FieldNode* start);
+// The field of a name that the declarations resolved to index (kNoSuchField:
+// to none): taken from declared (CCodeTemplate::declaredFields) while the
+// tree keeps their shape, else found by name below root.
+const FieldNode* DeclaredField(const std::vector<FieldNode*>& declared, int index, std::string_view name,
+                               const FieldNode* root);
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate);
 // Applies the next candidate of the selected option, or switches to the best

@@ -65,13 +65,6 @@ const PreparedPremise* PreparedAt(const CCodeTemplate& spec, const std::string& 
     return prepared != nullptr && prepared->text == premise ? prepared : nullptr;
 }
 
-const FieldNode* NamedField(const PreparedPremise::Term& term, const std::vector<FieldNode*>& declared,
-                            const FieldNode* root) {
-    if (declared.empty()) return FindField(term.name, root);
-    if (term.fieldIndex == kNoSuchField) return nullptr;
-    return declared[static_cast<size_t>(term.fieldIndex)];
-}
-
 }  // namespace
 
 PreparedPremise PreparePremise(const std::string& premise, const std::function<int(std::string_view)>& resolve) {
@@ -121,7 +114,8 @@ bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int 
     int holdCount = 0;
     for (const PreparedPremise::Term& term : prepared->terms) {
         const auto matches = [&term](const std::string& value) { return RegexSearchFinds(value, term.pattern); };
-        if (Compares(term.op, NamedField(term, declared, root), term.pattern, matches)) ++holdCount;
+        const FieldNode* field = DeclaredField(declared, term.fieldIndex, term.name, root);
+        if (Compares(term.op, field, term.pattern, matches)) ++holdCount;
     }
     const int terms = static_cast<int>(prepared->terms.size());
     return prepared->all ? holdCount == terms : holdCount >= 1;

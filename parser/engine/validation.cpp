@@ -62,14 +62,7 @@ int RunCertification(const CCodeTemplate& spec, const ValidationRule& rule, std:
 // The field named first, found as the declarations were prepared while the
 // tree keeps their shape: rules run many times a parse.
 const FieldNode* FirstRequiredField(const CCodeTemplate& spec, const ValidationRule& rule) {
-    const std::vector<FieldNode*>& declared = spec.declaredFields;
-    if (!declared.empty()) {
-        if (rule.firstFieldIndex == kNoSuchField) return nullptr;
-        if (rule.firstFieldIndex >= 0 && static_cast<size_t>(rule.firstFieldIndex) < declared.size()) {
-            return declared[static_cast<size_t>(rule.firstFieldIndex)];
-        }
-    }
-    return FindField(FirstRequiredName(rule), spec.root.get());
+    return DeclaredField(spec.declaredFields, rule.firstFieldIndex, FirstRequiredName(rule), spec.root.get());
 }
 
 int RunChecksum(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text) {
