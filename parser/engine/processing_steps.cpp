@@ -144,12 +144,10 @@ void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
 // True for a step that rewrites bytes one by one, with what it does to each.
 bool ReadByteRewrite(const ProcessingStep& step, ByteRewrite& rewrite) {
     if (step.type != PST_REPLACE_ALL || step.args.size() < 2 || step.args[0].size() != 1) return false;
-    // The replacement ends at a zero byte, as ReplacementText cuts it.
-    const std::string& replacement = step.args[1];
-    const size_t length = std::min(replacement.find('\0'), replacement.size());
-    if (length > 1) return false;
+    const std::string replacement = ReplacementText(step.args[1]);
+    if (replacement.size() > 1) return false;
     rewrite.search = step.args[0][0];
-    rewrite.drops = length == 0;
+    rewrite.drops = replacement.empty();
     rewrite.replacement = rewrite.drops ? '\0' : replacement[0];
     return true;
 }
@@ -255,6 +253,11 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
         case PST_REPLACE:
             return Replace(text, step.args, false);
         case PST_REPLACE_ALL:
+            if (step.rewritesBytes) {
+                std::string out = text;
+                RewriteBytes(step.byteRewrite, out);
+                return out;
+            }
             return Replace(text, step.args, true);
         case PST_SEARCH_REGEX:
             return step.args.empty() ? text : SearchFirst(text, step.args);

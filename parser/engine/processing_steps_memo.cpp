@@ -44,13 +44,6 @@ bool DependsOnTextAlone(const ProcessingStep& step) {
     }
 }
 
-// Stretches of one source at one place hold the same bytes without reading
-// them: candidates cut again from a kept parent text are such.
-bool SameText(const SharedText& a, const SharedText& b) {
-    if (a.source() == b.source() && a.offset() == b.offset() && a.size() == b.size()) return true;
-    return a == b;
-}
-
 bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     const std::vector<LocationOption>& options = field.location.options;
     if (field.value != texts.value || options.size() != texts.counts.size()) return false;
@@ -58,7 +51,7 @@ bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     for (size_t i = 0; i < options.size(); ++i) {
         if (options[i].candidates.size() != texts.counts[i]) return false;
         for (const Candidate& candidate : options[i].candidates) {
-            if (!SameText(candidate.value, texts.candidates[next++])) return false;
+            if (candidate.value != texts.candidates[next++]) return false;
         }
     }
     return true;

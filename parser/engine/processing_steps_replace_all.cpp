@@ -73,12 +73,7 @@ std::string ReplaceByteApart(const std::string& w, char search, const std::strin
         if (!budget.Take(sizeAfter, insert.size())) break;
         size = sizeAfter;
         if (at > next) out.append(w, next, at - next);
-        // Fillers mostly become one byte or none.
-        if (insert.size() == 1) {
-            out.push_back(insert[0]);
-        } else if (!insert.empty()) {
-            out += insert;
-        }
+        out += insert;
         next = at + 1;
     }
     out.append(w, next, std::string::npos);

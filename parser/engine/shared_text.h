@@ -57,8 +57,12 @@ private:
 template <typename T>
 using IfBytes = std::enable_if_t<std::is_convertible<const T&, std::string_view>::value, bool>;
 
-inline bool operator==(const SharedText& a, const SharedText& b) { return a.view() == b.view(); }
-inline bool operator!=(const SharedText& a, const SharedText& b) { return a.view() != b.view(); }
+// Stretches of one source at one place hold the same bytes without reading
+// them.
+inline bool operator==(const SharedText& a, const SharedText& b) {
+    return (a.source() == b.source() && a.offset() == b.offset() && a.size() == b.size()) || a.view() == b.view();
+}
+inline bool operator!=(const SharedText& a, const SharedText& b) { return !(a == b); }
 template <typename T, IfBytes<T> = true>
 bool operator==(const SharedText& a, const T& b) {
     return a.view() == std::string_view(b);

@@ -359,7 +359,6 @@ public:
         const auto added =
             entries_.emplace(KeyOf(kind, code.get(), textHash), Entry{kind, code, std::string(text), result, steps});
         Remember(added->second.text);
-        lastHash_ = textHash;
     }
 
 private:
@@ -471,10 +470,10 @@ auto Remembered(PatternWorkBudget* budget, MatchKind kind, const CompiledPattern
     if (!budget) return use(run());
     if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return use(*kept);
     const long long before = budget->Spent();
-    const MatchResult result = run();
+    MatchResult result = run();
     // A match that the budget cut short is no result to repeat.
     if (!budget->Exhausted()) PatternWork::Record(*budget, kind, code, text, result, budget->Spent() - before);
-    return use(result);
+    return use(std::move(result));
 }
 
 // What a search finds (the first match only, or all), for Remembered.
@@ -484,15 +483,16 @@ MatchResult Searched(const CompiledPattern& code, const std::string& text, bool 
     return result;
 }
 
-// use(what the search for the first match found); none when the pattern
-// does not compile.
+// use(what the search for the first match only, or for all, found); none
+// when the pattern does not compile.
 template <typename Result, typename Use>
-Result SearchFirst(const std::string& text, const std::string& pattern, Result none, Use use) {
+Result Search(const std::string& text, const std::string& pattern, bool firstOnly, Result none, Use use) {
     PatternWorkBudget* const budget = currentBudget;
     const CompiledPattern code = CompiledFor(pattern, true, budget);
     if (!code) return none;
     return Remembered(
-        budget, MatchKind::kFirst, code, text, [&] { return Searched(code, text, true); }, use);
+        budget, firstOnly ? MatchKind::kFirst : MatchKind::kAll, code, text,
+        [&] { return Searched(code, text, firstOnly); }, use);
 }
 
 }  // namespace
@@ -532,16 +532,17 @@ bool RegexFullMatch(std::string_view text, const std::string& pattern) {
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
-    PatternWorkBudget* const budget = currentBudget;
-    const CompiledPattern code = CompiledFor(pattern, true, budget);
-    if (!code) return {};
-    return Remembered(
-        budget, MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
-        [](const MatchResult& found) { return found.spans; });
+    using Spans = std::vector<std::pair<size_t, size_t>>;
+    // A result just found is moved out; a kept one is copied.
+    struct TakeSpans {
+        Spans operator()(MatchResult&& found) const { return std::move(found.spans); }
+        Spans operator()(const MatchResult& found) const { return found.spans; }
+    };
+    return Search(text, pattern, false, Spans(), TakeSpans());
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
-    return SearchFirst(text, pattern, std::string(), [&text](const MatchResult& found) {
+    return Search(text, pattern, true, std::string(), [&text](const MatchResult& found) {
         if (found.spans.empty()) return std::string();
         const Span& first = found.spans.front();
         return text.substr(first.first, first.second - first.first);
@@ -549,7 +550,7 @@ std::string RegexSearchFirst(const std::string& text, const std::string& pattern
 }
 
 bool RegexSearchFinds(const std::string& text, const std::string& pattern) {
-    return SearchFirst(text, pattern, false, [](const MatchResult& found) { return !found.spans.empty(); });
+    return Search(text, pattern, true, false, [](const MatchResult& found) { return !found.spans.empty(); });
 }
 
 bool PatternCompiles(const std::string& pattern, bool searched) {
@@ -557,17 +558,12 @@ bool PatternCompiles(const std::string& pattern, bool searched) {
 }
 
 std::vector<std::string> RegexSearchAll(const std::string& text, const std::string& pattern) {
-    PatternWorkBudget* const budget = currentBudget;
-    const CompiledPattern code = CompiledFor(pattern, true, budget);
-    if (!code) return {};
-    return Remembered(
-        budget, MatchKind::kAll, code, text, [&] { return Searched(code, text, false); },
-        [&text](const MatchResult& found) {
-            std::vector<std::string> matches;
-            matches.reserve(found.spans.size());
-            for (const Span& span : found.spans) matches.push_back(text.substr(span.first, span.second - span.first));
-            return matches;
-        });
+    return Search(text, pattern, false, std::vector<std::string>(), [&text](const MatchResult& found) {
+        std::vector<std::string> matches;
+        matches.reserve(found.spans.size());
+        for (const Span& span : found.spans) matches.push_back(text.substr(span.first, span.second - span.first));
+        return matches;
+    });
 }
 
 int ReadWholeFile(const std::string& path, std::string& out) {
