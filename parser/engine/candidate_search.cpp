@@ -122,9 +122,10 @@ void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
         for (LocationOption& option : child->location.options) {
             OptionSeparator& side = separator.position == 1 ? option.startSeparator : option.endSeparator;
             side.includedInField = separator.includedInField;
-            // Every pass hands down the same texts as a rule: copy only a change.
-            if (side.alternatives != texts) side.alternatives = texts;
-            if (side.regEx != separator.regEx) side.regEx = separator.regEx;
+            // Every pass hands down the same texts as a rule; an assignment
+            // of equal texts keeps their number.
+            side.alternatives = texts;
+            side.regEx = separator.regEx;
             side.isSet = separator.isSet;
         }
     }

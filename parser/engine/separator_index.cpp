@@ -157,7 +157,7 @@ uint32_t SeparatorNumbers::Number(const std::vector<std::string>& texts) {
 
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers)
     : text_(std::make_shared<const std::string>(text)),
-      numbers_(numbers ? std::move(numbers) : std::make_shared<SeparatorNumbers>()) {}
+      numbers_(std::move(numbers)) {}
 
 OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, SeparatorOccurrences& spare) {
     const uint32_t list = numbers_->Number(texts);
@@ -168,14 +168,9 @@ OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, Sepa
     return OfList(list, spare);
 }
 
-SeparatorOccurrences SeparatorIndex::TextOccurrences::Find(const std::vector<std::string>& alternatives) {
-    SeparatorTexts texts(alternatives);
-    SeparatorOccurrences spare;
-    const OccurrenceView found = Find(texts, spare);
-    return SeparatorOccurrences(found.begin(), found.end());
-}
-
 OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorOccurrences& spare) {
+    // Only lists of two texts or more are kept merged.
+    if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].occurrences;
     const std::vector<uint32_t>& members = numbers_->TextsOf(list);
     size_t searched = 0;
     uint32_t only = 0;
@@ -188,7 +183,6 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
     // One text's occurrences need no merging: they are read in place.
     if (searched == 1) return OfText(only);
     if (list > ofList_.size()) ofList_.resize(list);
-    if (ofList_[list - 1].searched) return ofList_[list - 1].occurrences;
     SeparatorOccurrences merged;
     for (const uint32_t member : members) {
         if (numbers_->Text(member).empty()) continue;

@@ -85,7 +85,6 @@ public:
     const_iterator end() const { return texts_.end(); }
     size_t size() const { return texts_.size(); }
     bool empty() const { return texts_.empty(); }
-    const std::string& operator[](size_t index) const { return texts_[index]; }
     void push_back(std::string text) {
         texts_.push_back(std::move(text));
         numbering_ = 0;
@@ -179,9 +178,8 @@ public:
     // The occurrences in one text.
     class TextOccurrences {
     public:
-        // numbers may be shared with other texts; null gives the text
-        // numbers of its own.
-        explicit TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers = nullptr);
+        // numbers is shared with the parse's other texts.
+        TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers);
 
         // A copy of the text that the candidates cut from it share.
         const std::shared_ptr<const std::string>& Text() const { return text_; }
@@ -189,7 +187,6 @@ public:
         // they are new. The view is valid while this entry lives; a list
         // that the entry cannot keep is written to spare.
         OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
-        SeparatorOccurrences Find(const std::vector<std::string>& alternatives);
 
     private:
         // Kept per number of a text or of a list.

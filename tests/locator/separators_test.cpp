@@ -12,6 +12,14 @@ namespace korvanto {
 namespace sft {
 namespace {
 
+// What the index finds in one text for the alternatives, as a list.
+SeparatorOccurrences Found(SeparatorIndex::TextOccurrences& indexed, const std::vector<std::string>& alternatives) {
+    SeparatorTexts texts(alternatives);
+    SeparatorOccurrences spare;
+    const OccurrenceView found = indexed.Find(texts, spare);
+    return SeparatorOccurrences(found.begin(), found.end());
+}
+
 // spanStart, spanEnd, valueStart, valueEnd, priority, reliable
 using Place = std::tuple<int, int, int, int, int, bool>;
 
@@ -52,7 +60,7 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
             EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
             SeparatorIndex::TextOccurrences& indexed = index.For(c.text);
             EXPECT_EQ(*indexed.Text(), c.text);
-            EXPECT_EQ(indexed.Find(c.alternatives), c.expected) << c.text << " round " << round;
+            EXPECT_EQ(Found(indexed, c.alternatives), c.expected) << c.text << " round " << round;
         }
     }
 }
@@ -69,8 +77,8 @@ TEST(SeparatorIndexTest, KeepsEveryTextApartAndForgetsOnlyWhatItCanFindAgain) {
             text[n] = '|';
             text[19 - n] = '1';
             text[(n + 7) % 20] = '2';
-            EXPECT_EQ(index.For(text).Find({"|"}), FindSeparators(text, {"|"})) << text;
-            EXPECT_EQ(index.For(text).Find(alternatives), FindSeparators(text, alternatives)) << text;
+            EXPECT_EQ(Found(index.For(text), {"|"}), FindSeparators(text, {"|"})) << text;
+            EXPECT_EQ(Found(index.For(text), alternatives), FindSeparators(text, alternatives)) << text;
         }
     }
 }
