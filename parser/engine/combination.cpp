@@ -177,11 +177,7 @@ bool HasCandidates(const FieldNode& field) {
 void RunSteps(CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
         spec.stepResults.ApplyInPlace(spec, field.value, step);
-        for (LocationOption& option : field.location.options) {
-            for (Candidate& candidate : option.candidates) {
-                candidate.value = spec.stepResults.Apply(spec, candidate.value, step);
-            }
-        }
+        spec.stepResults.ApplyToCandidates(spec, field.location.options, step);
     }
 }
 

@@ -213,16 +213,13 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
 }
 
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
-    if (step.args.empty()) return false;
+    if (!IsCut(step)) return false;
     if (step.type == PST_SUBSTRING) {
         SubstringBounds(text.size(), step, from, length);
-        return true;
-    }
-    if (step.type == PST_TRIM) {
+    } else {
         TrimBounds(text, step, from, length);
-        return true;
     }
-    return false;
+    return true;
 }
 
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {

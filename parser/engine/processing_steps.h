@@ -43,8 +43,12 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object);
 void PrepareStep(ProcessingStep& step);
 // The text after the step; spec names the dedicated library of PST_FUNCTION.
 std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
-// For a step that keeps a stretch of its text (a substring or a trim with
-// its argument): the stretch [from, from + length), which lies inside the
+// True for a step that keeps a stretch of its text: a substring or a trim
+// with its argument.
+inline bool IsCut(const ProcessingStep& step) {
+    return (step.type == PST_SUBSTRING || step.type == PST_TRIM) && !step.args.empty();
+}
+// For such a step: the stretch [from, from + length), which lies inside the
 // text. False for other steps.
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);
 // For a replacement whose search text is not in text (or is its own

@@ -156,6 +156,38 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
     return Result(spec, text.view(), step, text);
 }
 
+void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+                                    const ProcessingStep& step) {
+    if (IsCut(step)) {
+        size_t from = 0;
+        size_t length = 0;
+        for (LocationOption& option : options) {
+            for (Candidate& candidate : option.candidates) {
+                CutOfStep(step, candidate.value.view(), from, length);
+                candidate.value.Narrow(from, length);
+            }
+        }
+        return;
+    }
+    if (step.rewritesBytes && !step.byteRewrite.drops) {
+        // A swap of a byte for itself leaves every text as is, as does a text
+        // without the byte.
+        if (step.args[0] == step.args[1]) return;
+        const char search = step.byteRewrite.search;
+        for (LocationOption& option : options) {
+            for (Candidate& candidate : option.candidates) {
+                if (candidate.value.view().find(search) != std::string_view::npos) {
+                    candidate.value = Swapped(candidate.value, step.byteRewrite);
+                }
+            }
+        }
+        return;
+    }
+    for (LocationOption& option : options) {
+        for (Candidate& candidate : option.candidates) candidate.value = Apply(spec, candidate.value, step);
+    }
+}
+
 void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
     size_t from = 0;
     size_t length = 0;

@@ -18,6 +18,7 @@ namespace sft {
 
 class CCodeTemplate;
 class FieldNode;
+struct LocationOption;
 struct ByteRewrite;
 struct ProcessingStep;
 
@@ -56,6 +57,11 @@ public:
     // steps every time (a conversion or a pattern search must be: the
     // dedicated library and the pattern work budget count them).
     SharedText Apply(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step);
+    // Apply on every candidate of every option, in place: a field's steps
+    // run over all its candidates in turn, so what the step is gets read
+    // once for them all.
+    void ApplyToCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+                           const ProcessingStep& step);
     // The same on a field's value, in place where the step allows.
     void ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
 

@@ -38,6 +38,17 @@ public:
     // The stretch [offset, offset + length) of these bytes, sharing them;
     // the caller keeps it inside.
     SharedText Stretch(size_t offset, size_t length) const { return SharedText(source_, offset_ + offset, length); }
+    // The same in place: no count of the shared bytes' owners changes
+    // unless the stretch becomes empty.
+    void Narrow(size_t offset, size_t length) {
+        if (length == 0) {
+            source_.reset();
+            offset_ = 0;
+        } else {
+            offset_ += offset;
+        }
+        length_ = length;
+    }
     // The bytes these are a stretch of (null when empty), and where it starts.
     const std::shared_ptr<const std::string>& source() const { return source_; }
     size_t offset() const { return offset_; }

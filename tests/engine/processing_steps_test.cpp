@@ -250,6 +250,54 @@ TEST(StepResultsTest, SwapsOfStretchesGiveTheirOwnBytes) {
     }
 }
 
+// Every candidate of every option gets the step's own result for its text,
+// whatever kind of step it is; a text the step leaves as it is keeps
+// sharing its source, and an emptied one holds none.
+TEST(StepResultsTest, CandidatesOfAllOptionsGetEachStepsResult) {
+    const auto parent = std::make_shared<const std::string>("  <<AB<C  D<<  ");
+    const std::vector<std::pair<size_t, size_t>> cuts = {{0, 2}, {0, 4}, {2, 5}, {4, 2}, {7, 4}, {0, 15}, {11, 4}};
+    struct Case {
+        const char* name;
+        ProcessingStep step;
+    };
+    const Case cases[] = {
+        {"trim", ReadStep(R"({"Trim": true})")},
+        {"no trim", ReadStep(R"({"Trim": false})")},
+        {"substring", ReadStep(R"({"Substring": [1, 2]})")},
+        {"substring to the end", ReadStep(R"({"Substring": [3]})")},
+        {"byte swap", ReplaceAllStep("<", "-")},
+        {"byte for itself", ReplaceAllStep("<", "<")},
+        {"byte dropped", ReplaceAllStep("<", "")},
+        {"replacement", ReadStep(R"({"Replace": ["<", "xy"]})")},
+        {"search", ReadStep(R"({"SearchRegEx": "[A-Z]+"})")},
+    };
+    CCodeTemplate spec;
+    StepResults record;
+    for (const Case& c : cases) {
+        std::vector<LocationOption> options(3);  // the middle one empty
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            Candidate candidate("", "", 0, 0, 0, 0, 0);
+            candidate.value = SharedText(parent, cuts[k].first, cuts[k].second);
+            options[k % 2 == 0 ? 0 : 2].candidates.push_back(candidate);
+        }
+        record.ApplyToCandidates(spec, options, c.step);
+        size_t k = 0;
+        for (size_t i : {0, 2, 0, 2, 0, 2, 0}) {
+            const Candidate& candidate = options[i].candidates[k / 2];
+            const std::string text = parent->substr(cuts[k].first, cuts[k].second);
+            const std::string expected = ApplyProcessingStep(spec, text, c.step);
+            EXPECT_EQ(candidate.value, expected) << c.name << " on '" << text << "'";
+            if (expected.empty()) {
+                EXPECT_EQ(candidate.value.source(), nullptr) << c.name << " on '" << text << "'";
+            } else if (expected == text) {
+                EXPECT_EQ(candidate.value.source(), parent) << c.name << " on '" << text << "'";
+            }
+            ++k;
+        }
+        EXPECT_TRUE(options[1].candidates.empty()) << c.name;
+    }
+}
+
 // Each pass over a parent runs a field's steps again, mostly over the texts
 // they met before: whatever a run kept, every pass must give the steps'
 // own results for the texts and steps the field holds then.
