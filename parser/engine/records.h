@@ -74,6 +74,8 @@ constexpr int kFieldNotResolved = -1;
 constexpr int kNoSuchField = -2;
 // An owner's premise that has no prepared form (premise.h): read its text.
 constexpr int kPremiseNotPrepared = -1;
+// A validation rule whose first "fieldsplit" was not looked for in advance.
+constexpr size_t kSplitNotLookedFor = static_cast<size_t>(-2);
 
 // "LengthOfInterest" given below 1; the reference check rejects it.
 constexpr int kInvalidLengthOfInterest = -10000;
@@ -215,6 +217,9 @@ struct ValidationRule {
     // prepared; kFieldNotResolved: look it up by name.
     int firstFieldIndex = kFieldNotResolved;
     int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
+    // Where requiredFields' first "fieldsplit" starts (npos: nowhere), found
+    // as the rule is read: the rule runs many times a parse.
+    size_t firstSplit = kSplitNotLookedFor;
 };
 
 struct FieldLocation {

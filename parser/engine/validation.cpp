@@ -82,7 +82,8 @@ int RunLength(const CCodeTemplate& spec, const ValidationRule& rule, std::string
 }  // namespace
 
 std::string_view FirstRequiredName(const ValidationRule& rule) {
-    return std::string_view(rule.requiredFields).substr(0, rule.requiredFields.find(kFieldSplit));
+    const size_t split = rule.firstSplit != kSplitNotLookedFor ? rule.firstSplit : rule.requiredFields.find(kFieldSplit);
+    return std::string_view(rule.requiredFields).substr(0, split);
 }
 
 void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
@@ -100,6 +101,7 @@ void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
         if (rule.type == "RegEx") ReadString(entry, "RegEx", rule.requiredFields);
         ReadString(entry, "FunctionName", rule.functionName);
     }
+    rule.firstSplit = rule.requiredFields.find(kFieldSplit);
     ReadString(entry, "PremiseOfValidation", rule.premise);
     if (ReadString(entry, "InputType", text)) rule.inputType = text == "VIT_FIELD_VALUE" ? kInputValue : kInputRawString;
 }

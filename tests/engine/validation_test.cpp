@@ -67,6 +67,30 @@ TEST(ParseValidationRuleTest, KeysReadByType) {
     }
 }
 
+// The name a rule reads first, whether the rule was read from its entry or
+// built field by field.
+TEST(FirstRequiredNameTest, TextUpToTheFirstSplit) {
+    struct Case {
+        const char* json;
+        const char* requiredFields;
+        const char* first;
+    };
+    const Case cases[] = {
+        {R"({"Type": "Checksum", "RequiredFields": ["a", "b"]})", "afieldsplitbfieldsplit", "a"},
+        {R"({"Type": "Length", "RequiredFields": ["", "b"]})", "fieldsplitbfieldsplit", ""},
+        {R"({"Type": "RegEx", "RegEx": "[0-9]+"})", "[0-9]+", "[0-9]+"},
+        {R"({"Type": "RegEx", "RegEx": "abfieldsplitcfieldsplit"})", "abfieldsplitcfieldsplit", "ab"},
+        {R"({"Type": "RegEx", "RegEx": "fieldspli"})", "fieldspli", "fieldspli"},
+        {R"({"Type": "RegEx"})", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstRequiredName(ReadRule(c.json)), c.first) << c.json;
+        ValidationRule built;
+        built.requiredFields = c.requiredFields;
+        EXPECT_EQ(FirstRequiredName(built), c.first) << c.requiredFields;
+    }
+}
+
 // Fields of the tree the rules look up: check "abc", nine "9", word "x",
 // blank "", signer "SIG", gate "open".
 struct RunValidationRuleTest : ::testing::Test {
