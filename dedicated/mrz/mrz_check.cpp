@@ -2,6 +2,7 @@
 
 #include "dedicated/common/leading_number.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -20,6 +21,27 @@ int MrzValue(char c) {
     return 0;
 }
 
+// The sum of byte values times their weights 7, 3, 1 in turn, over one or
+// more stretches, its last decimal digit the check digit.
+class WeightedSum {
+public:
+    void Add(const std::string& text, size_t first, size_t count) {
+        const char* bytes = text.data() + first;
+        for (size_t i = 0; i < count; ++i) {
+            sum_ += static_cast<uint64_t>(MrzValue(bytes[i]) * kWeights[weight_]);
+            weight_ = weight_ == 2 ? 0 : weight_ + 1;
+            // Reduced now and then so that no text length can overflow it.
+            if (sum_ >= kReduceAt) sum_ %= 10;
+        }
+    }
+    bool Matches(const std::string& check) const { return static_cast<int>(sum_ % 10) == LeadingNumber(check); }
+
+private:
+    static constexpr uint64_t kReduceAt = uint64_t{1} << 62;
+    uint64_t sum_ = 0;
+    int weight_ = 0;
+};
+
 // Byte ranges [first, last], inclusive, of the text a composite check covers.
 using Ranges = std::initializer_list<std::pair<size_t, size_t>>;
 
@@ -29,21 +51,21 @@ std::string Concatenate(const std::string& text, Ranges ranges) {
     return joined;
 }
 
+// The ranges are weighed as one text, without joining them.
 int VerifyComposite(const std::string& line2, size_t minimumLength, Ranges ranges,
                     const std::string& check) {
     if (line2.size() < minimumLength) return -1;
-    return VerifyMrzCheckDigit(Concatenate(line2, ranges), check);
+    WeightedSum sum;
+    for (const auto& range : ranges) sum.Add(line2, range.first, range.second - range.first + 1);
+    return sum.Matches(check) ? 0 : -1;
 }
 
 }  // namespace
 
 int VerifyMrzCheckDigit(const std::string& text, const std::string& check) {
-    int sum = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        // Reduced as it goes so that no text length can overflow the sum.
-        sum = (sum + MrzValue(text[i]) * kWeights[i % 3]) % 10;
-    }
-    return sum == LeadingNumber(check) ? 0 : -1;
+    WeightedSum sum;
+    sum.Add(text, 0, text.size());
+    return sum.Matches(check) ? 0 : -1;
 }
 
 int VerifyTd2Composite(const std::string& line2, const std::string& check) {
