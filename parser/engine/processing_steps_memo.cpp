@@ -57,6 +57,19 @@ bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     return true;
 }
 
+// The texts without the counts: the steps leave those as they were.
+StepResults::FieldTexts CaptureTexts(const FieldNode& field) {
+    StepResults::FieldTexts texts;
+    texts.value = field.value;
+    size_t total = 0;
+    for (const LocationOption& option : field.location.options) total += option.candidates.size();
+    texts.candidates.reserve(total);
+    for (const LocationOption& option : field.location.options) {
+        for (const Candidate& candidate : option.candidates) texts.candidates.push_back(candidate.value);
+    }
+    return texts;
+}
+
 void TakeTexts(FieldNode& field, const StepResults::FieldTexts& texts) {
     field.value = texts.value;
     size_t next = 0;
@@ -88,7 +101,7 @@ struct StepResults::KeptField {
     // Holding the list keeps its address for this list alone.
     SharedList<ProcessingStep> steps;
     FieldTexts before;
-    FieldTexts after;
+    FieldTexts after;  // without counts: the same as before's
     size_t bytes = 0;
 };
 
@@ -110,17 +123,10 @@ bool StepResults::Keeps(const FieldNode& field) {
 }
 
 StepResults::FieldTexts StepResults::Capture(const FieldNode& field) {
-    FieldTexts texts;
-    texts.value = field.value;
+    FieldTexts texts = CaptureTexts(field);
     const std::vector<LocationOption>& options = field.location.options;
-    size_t total = 0;
-    for (const LocationOption& option : options) total += option.candidates.size();
     texts.counts.reserve(options.size());
-    texts.candidates.reserve(total);
-    for (const LocationOption& option : options) {
-        texts.counts.push_back(option.candidates.size());
-        for (const Candidate& candidate : option.candidates) texts.candidates.push_back(candidate.value);
-    }
+    for (const LocationOption& option : options) texts.counts.push_back(option.candidates.size());
     return texts;
 }
 
@@ -128,7 +134,7 @@ void StepResults::Record(const FieldNode& field, FieldTexts before) {
     auto kept = std::make_unique<KeptField>();
     kept->steps = field.location.postProcess;
     kept->before = std::move(before);
-    kept->after = Capture(field);
+    kept->after = CaptureTexts(field);
     kept->bytes = BytesHeld(kept->before) + BytesHeld(kept->after);
     if (kept->bytes > kMaxFieldBytes) return;
     const uint64_t key = field.CreationNumber();
@@ -230,6 +236,7 @@ SharedText StepResults::Swapped(const SharedText& text, const ByteRewrite& rewri
                        std::make_shared<const std::string>(std::move(bytes))};
     SharedText result(made.swapped, text.offset(), text.size());
     if (swapped_.size() < kSwappedSources) {
+        swapped_.reserve(kSwappedSources);
         swapped_.push_back(std::move(made));
     } else {
         swapped_[nextSwapped_] = std::move(made);
