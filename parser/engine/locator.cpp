@@ -490,6 +490,7 @@ std::shared_ptr<const SeparatorNumbers> NumberDeclaredSeparators(FieldNode& root
         if (node.hasChildSeparator) numbers->Number(node.childSeparator.separators);
         for (const auto& child : node.children) pending.push_back(child.get());
     }
+    numbers->Seal();
     return numbers;
 }
 

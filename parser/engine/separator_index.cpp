@@ -105,7 +105,39 @@ SeparatorNumbers::SeparatorNumbers(std::shared_ptr<const SeparatorNumbers> base)
     : serial_(nextNumberingSerial.fetch_add(1, std::memory_order_relaxed)),
       base_(std::move(base)),
       baseTexts_(base_ ? static_cast<uint32_t>(base_->TextCount()) : 0),
-      baseLists_(base_ ? static_cast<uint32_t>(base_->ListCount()) : 0) {}
+      baseLists_(base_ ? static_cast<uint32_t>(base_->ListCount()) : 0),
+      sealed_(base_ ? base_->sealed_ : nullptr) {}
+
+void SeparatorNumbers::Seal() {
+    auto sealed = std::make_shared<Sealed>();
+    sealed->texts = static_cast<uint32_t>(TextCount());
+    // Built with a map per node, then laid out flat.
+    std::vector<std::map<unsigned char, uint32_t>> children(1);
+    std::vector<uint32_t> ending(1, UINT32_MAX);
+    for (uint32_t number = 0; number < sealed->texts; ++number) {
+        uint32_t node = 0;
+        for (const char c : Text(number)) {
+            const auto [edge, added] =
+                children[node].emplace(static_cast<unsigned char>(c), static_cast<uint32_t>(children.size()));
+            node = edge->second;
+            if (added) {
+                children.emplace_back();
+                ending.push_back(UINT32_MAX);
+            }
+        }
+        if (node != 0) ending[node] = number;  // an empty text is never looked for
+    }
+    sealed->nodes.resize(children.size());
+    for (size_t node = 0; node < children.size(); ++node) {
+        Sealed::Node& laid = sealed->nodes[node];
+        laid.firstEdge = static_cast<uint32_t>(sealed->edges.size());
+        laid.edgeCount = static_cast<uint32_t>(children[node].size());
+        laid.text = ending[node];
+        sealed->edges.insert(sealed->edges.end(), children[node].begin(), children[node].end());
+    }
+    for (const auto& [byte, node] : children[0]) sealed->rootEdges[byte] = node;
+    sealed_ = std::move(sealed);
+}
 
 uint32_t SeparatorNumbers::NumberAnew(SeparatorTexts& texts) {
     texts.number_ = Number(texts.texts_);
@@ -169,24 +201,30 @@ OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, Sepa
 }
 
 OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorOccurrences& spare) {
-    // Only lists of two texts or more are kept merged.
-    if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].occurrences;
+    if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].found;
     const std::vector<uint32_t>& members = numbers_->TextsOf(list);
-    size_t searched = 0;
-    uint32_t only = 0;
+    // Where only one member occurs, its occurrences are the list's, read in
+    // place: most lists name texts that stand in a text once or not at all.
+    size_t occurring = 0;
+    OccurrenceView only;
     for (const uint32_t member : members) {
         if (numbers_->Text(member).empty()) continue;
-        ++searched;
-        only = member;
+        const OccurrenceView found = OfText(member);
+        if (found.empty()) continue;
+        ++occurring;
+        only = found;
     }
-    if (searched == 0) return {};
-    // One text's occurrences need no merging: they are read in place.
-    if (searched == 1) return OfText(only);
     if (list > ofList_.size()) ofList_.resize(list);
+    KeptList& kept = ofList_[list - 1];
+    if (occurring <= 1) {
+        kept.searched = true;
+        kept.found = only;
+        return only;
+    }
     SeparatorOccurrences merged;
     for (const uint32_t member : members) {
         if (numbers_->Text(member).empty()) continue;
-        const SeparatorOccurrences& found = OfText(member);
+        const OccurrenceView found = OfText(member);
         merged.insert(merged.end(), found.begin(), found.end());
     }
     MergeByStart(merged);
@@ -195,13 +233,17 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
         return spare;
     }
     mergedKept_ += merged.size();
-    Kept& kept = ofList_[list - 1];
     kept.searched = true;
-    kept.occurrences = std::move(merged);
-    return kept.occurrences;
+    kept.merged = std::move(merged);
+    kept.found = kept.merged;
+    return kept.found;
 }
 
-const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OfText(uint32_t text) {
+OccurrenceView SeparatorIndex::TextOccurrences::OfText(uint32_t text) {
+    if (text < numbers_->SealedTexts()) {
+        if (!sealedScanned_) ScanSealed();
+        return OccurrenceView(sealedFound_.data() + sealedStart_[text], sealedStart_[text + 1] - sealedStart_[text]);
+    }
     if (text >= ofText_.size()) ofText_.resize(text + 1);
     Kept& kept = ofText_[text];
     if (kept.searched) return kept.occurrences;
@@ -215,6 +257,33 @@ const SeparatorOccurrences& SeparatorIndex::TextOccurrences::OfText(uint32_t tex
                      : PositionsOf(alternative);
     AppendOccurrences(*text_, starts, alternative, known, kept.occurrences);
     return kept.occurrences;
+}
+
+void SeparatorIndex::TextOccurrences::ScanSealed() {
+    sealedScanned_ = true;
+    const uint32_t count = numbers_->SealedTexts();
+    struct Hit {
+        uint32_t text;
+        unsigned int start;
+        unsigned int end;
+    };
+    std::vector<Hit> hits;
+    std::vector<unsigned int> next(count, 0);  // occurrences of one text do not overlap
+    const std::string& text = *text_;
+    for (size_t at = 0; at < text.size(); ++at) {
+        numbers_->ForEachSealedAt(text, at, [&](uint32_t number, size_t length) {
+            if (at < next[number]) return;
+            next[number] = static_cast<unsigned int>(at + length);
+            hits.push_back({number, static_cast<unsigned int>(at), next[number]});
+        });
+    }
+    // Laid out by text, each text's in the order found.
+    sealedStart_.assign(count + 1, 0);
+    for (const Hit& hit : hits) ++sealedStart_[hit.text + 1];
+    for (uint32_t n = 0; n < count; ++n) sealedStart_[n + 1] += sealedStart_[n];
+    sealedFound_.resize(hits.size());
+    std::vector<uint32_t> filled(sealedStart_.begin(), sealedStart_.end() - 1);
+    for (const Hit& hit : hits) sealedFound_[filled[hit.text]++] = {hit.start, hit.end};
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(const std::string& firstThree) {

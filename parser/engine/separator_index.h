@@ -3,6 +3,7 @@
 // for the same separators by every pass over its children.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <climits>
@@ -33,6 +34,7 @@ public:
     OccurrenceView() = default;
     OccurrenceView(const SeparatorOccurrences& occurrences)  // NOLINT: a list reads as a view
         : first_(occurrences.data()), count_(occurrences.size()) {}
+    OccurrenceView(const value_type* first, size_t count) : first_(first), count_(count) {}
 
     const value_type* begin() const { return first_; }
     const value_type* end() const { return first_ + count_; }
@@ -143,7 +145,34 @@ public:
     size_t ListCount() const { return baseLists_ + lists_.size(); }
     size_t TextCount() const { return baseTexts_ + texts_.size(); }
 
+    // Prepares finding every text numbered so far in one pass over a text
+    // (ForEachSealedAt): a specification's declared separators are mostly
+    // all looked for in each text that holds its fields. Texts numbered
+    // later are not among them.
+    void Seal();
+    // The texts numbered 0 to this less one are found by ForEachSealedAt:
+    // those sealed here or in the base.
+    uint32_t SealedTexts() const { return sealed_ ? sealed_->texts : 0; }
+    // Calls found(number, length) for every sealed text that stands at
+    // text[at], shorter texts first.
+    template <typename Found>
+    void ForEachSealedAt(const std::string& text, size_t at, Found found) const;
+
 private:
+    // The sealed texts as a tree of their bytes: a text's number stands at
+    // the node its last byte leads to.
+    struct Sealed {
+        struct Node {
+            uint32_t firstEdge = 0;
+            uint32_t edgeCount = 0;
+            uint32_t text = UINT32_MAX;  // UINT32_MAX where no text ends
+        };
+        uint32_t texts = 0;
+        std::array<uint32_t, 256> rootEdges{};  // the node after each first byte; 0 for none
+        std::vector<Node> nodes;                // nodes[0] is the root
+        std::vector<std::pair<unsigned char, uint32_t>> edges;  // by node, then by byte
+    };
+
     uint32_t NumberAnew(SeparatorTexts& texts);
     bool Numbered(const SeparatorTexts& texts) const {
         return texts.numbering_ == serial_ || (base_ && texts.numbering_ == base_->serial_);
@@ -168,7 +197,27 @@ private:
     std::vector<const std::string*> texts_;  // the keys of textNumbers_, by number
     std::map<std::vector<uint32_t>, uint32_t> listNumbers_;
     std::vector<const std::vector<uint32_t>*> lists_;  // the keys of listNumbers_, by number less one
+    // Set by Seal, or taken from the base; read only once set.
+    std::shared_ptr<const Sealed> sealed_;
 };
+
+template <typename Found>
+void SeparatorNumbers::ForEachSealedAt(const std::string& text, size_t at, Found found) const {
+    if (!sealed_) return;
+    const Sealed& sealed = *sealed_;
+    uint32_t node = sealed.rootEdges[static_cast<unsigned char>(text[at])];
+    for (size_t next = at + 1; node != 0; ++next) {
+        const Sealed::Node& here = sealed.nodes[node];
+        if (here.text != UINT32_MAX) found(here.text, next - at);
+        if (next == text.size()) return;
+        const auto first = sealed.edges.begin() + here.firstEdge;
+        const auto last = first + here.edgeCount;
+        const unsigned char byte = static_cast<unsigned char>(text[next]);
+        const auto edge = std::lower_bound(first, last, byte, [](const std::pair<unsigned char, uint32_t>& e,
+                                                                   unsigned char b) { return e.first < b; });
+        node = edge != last && edge->first == byte ? edge->second : 0;
+    }
+}
 
 // What FindSeparators gives, remembered per text and per list of texts for
 // one parse. Bounded: it keeps a few texts, the most recently used, and what
@@ -189,7 +238,7 @@ public:
         OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
 
     private:
-        // Kept per number of a text or of a list.
+        // Kept per number of a text.
         struct Kept {
             bool searched = false;
             SeparatorOccurrences occurrences;
@@ -197,7 +246,9 @@ public:
 
         OccurrenceView OfList(uint32_t list, SeparatorOccurrences& spare);
         // Searches the text numbered text when it is new to this one.
-        const SeparatorOccurrences& OfText(uint32_t text);
+        OccurrenceView OfText(uint32_t text);
+        // Finds every sealed text at once, at the first need of one.
+        void ScanSealed();
         // Where each byte value stands in the text, and each pair of bytes,
         // found when first asked: an alternative is looked for only where
         // its first two bytes stand.
@@ -208,8 +259,20 @@ public:
 
         std::shared_ptr<const std::string> text_;
         std::shared_ptr<SeparatorNumbers> numbers_;
-        std::vector<Kept> ofText_;  // by text number
-        std::vector<Kept> ofList_;  // by list number less one
+        std::vector<Kept> ofText_;  // by text number, for texts not sealed
+        // The occurrences of the sealed texts, by text number and then by
+        // start; those of text n from sealedStart_[n] to sealedStart_[n + 1].
+        bool sealedScanned_ = false;
+        SeparatorOccurrences sealedFound_;
+        std::vector<uint32_t> sealedStart_;
+        // Kept per number of a list: the occurrences of its one occurring
+        // member, or those of all merged.
+        struct KeptList {
+            bool searched = false;
+            OccurrenceView found;  // read in place, or merged
+            SeparatorOccurrences merged;
+        };
+        std::vector<KeptList> ofList_;  // by list number less one
         size_t mergedKept_ = 0;     // occurrences kept in ofList_
         std::array<std::vector<unsigned int>, 256> positions_;
         std::bitset<256> positionsFound_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -51,16 +53,34 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
         {"xabcdabce", {"abce", "abcd"}, {{1, 5}, {5, 9}}},
         {"abcab", {"abc", "abx", "cab"}, {{0, 3}, {2, 5}}},
         {"ab", {"abc"}, {}},
+        {"abab", {"ab", "a", "b"}, {{0, 2}, {1, 2}, {2, 4}, {3, 4}}},
+        {"a|b", {"#", "|", ";"}, {{1, 2}}},
+        {"a;b;", {";", "|", ";"}, {{1, 2}, {3, 4}}},
+        {"ab|", {"|", "b|", "ab|"}, {{0, 3}, {1, 3}, {2, 3}}},
+        {"\nDAQ1\nDAQ2", {"\nDAQ", "DLDAQ"}, {{0, 4}, {5, 9}}},
     };
-    // One index for all cases, each asked twice: the second answer comes from
-    // what the index kept for that text and those alternatives.
-    SeparatorIndex index;
+    // Declared separators are found all at once in a text; those a parse
+    // meets later one by one. The declared numbering holds the texts of two
+    // cases in three, so some lists mix both kinds.
+    auto declared = std::make_shared<SeparatorNumbers>();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (i % 3 != 2) declared->Number(cases[i].alternatives);
+    }
+    declared->Seal();
+    SeparatorIndex plain;
+    SeparatorIndex sealed;
+    sealed.NumberAfter(declared);
+    // Each case asked twice: the second answer comes from what the index
+    // kept for that text and those alternatives.
     for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
-            EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
-            SeparatorIndex::TextOccurrences& indexed = index.For(c.text);
-            EXPECT_EQ(*indexed.Text(), c.text);
-            EXPECT_EQ(Found(indexed, c.alternatives), c.expected) << c.text << " round " << round;
+        for (SeparatorIndex* index : {&plain, &sealed}) {
+            for (const Case& c : cases) {
+                EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
+                SeparatorIndex::TextOccurrences& indexed = index->For(c.text);
+                EXPECT_EQ(*indexed.Text(), c.text);
+                EXPECT_EQ(Found(indexed, c.alternatives), c.expected)
+                    << c.text << (index == &sealed ? " sealed" : "") << " round " << round;
+            }
         }
     }
 }
