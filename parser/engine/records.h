@@ -16,13 +16,15 @@
 #include "parser/engine/vote_table.h"
 #include "parser/spec/code_template_base.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvanto {
@@ -246,8 +248,77 @@ struct ByCreationOrder {
     bool operator()(const FieldNode* a, const FieldNode* b) const;
 };
 
-using PremiseRefMap = std::map<FieldNode*, int, ByCreationOrder>;
-using DependentSet = std::set<FieldNode*, ByCreationOrder>;
+// A node's premise references (with their counts) or the nodes that refer
+// to it, in creation order. A node has only a few, and every run copies
+// them into a new tree and tears them down again: one sorted list per node
+// costs one allocation where a tree of entries costs one per entry. Adding
+// or removing an entry moves the others, so no walk over the list may change
+// it.
+template <typename Entry>
+class NodeList {
+public:
+    using value_type = Entry;
+    using iterator = typename std::vector<Entry>::iterator;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+    void reserve(size_t count) { entries_.reserve(count); }
+
+    iterator find(const FieldNode* node) {
+        const auto at = LowerBound(node);
+        return at != entries_.end() && KeyOf(*at) == node ? at : entries_.end();
+    }
+    const_iterator find(const FieldNode* node) const { return const_cast<NodeList&>(*this).find(node); }
+    size_t count(const FieldNode* node) const { return find(node) != end() ? 1 : 0; }
+    size_t erase(const FieldNode* node) {
+        const auto at = find(node);
+        if (at == entries_.end()) return 0;
+        entries_.erase(at);
+        return 1;
+    }
+
+protected:
+    static const FieldNode* KeyOf(const FieldNode* node) { return node; }
+    static const FieldNode* KeyOf(const std::pair<FieldNode*, int>& entry) { return entry.first; }
+    iterator LowerBound(const FieldNode* node);
+
+    std::vector<Entry> entries_;
+};
+
+class NodeSet : public NodeList<FieldNode*> {
+public:
+    // False when node is in the set already.
+    bool insert(FieldNode* node) {
+        const auto at = LowerBound(node);
+        if (at != entries_.end() && *at == node) return false;
+        entries_.insert(at, node);
+        return true;
+    }
+};
+
+class NodeCountMap : public NodeList<std::pair<FieldNode*, int>> {
+public:
+    // The count of node, made at 0 when node has none.
+    int& operator[](FieldNode* node) {
+        auto at = LowerBound(node);
+        if (at == entries_.end() || at->first != node) at = entries_.emplace(at, node, 0);
+        return at->second;
+    }
+    int at(const FieldNode* node) const {
+        const auto found = find(node);
+        if (found == end()) throw std::out_of_range("no count for this node");
+        return found->second;
+    }
+};
+
+using PremiseRefMap = NodeCountMap;
+using DependentSet = NodeSet;
 
 class FieldNode {
 public:
@@ -309,11 +380,18 @@ private:
 
     uint64_t creationNumber;
     // Nodes whose childSeparator.sourceField is this node.
-    std::set<FieldNode*, ByCreationOrder> sourceFieldUsers;
+    NodeSet sourceFieldUsers;
 };
 
 inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) const {
     return a->CreationNumber() < b->CreationNumber();
+}
+
+template <typename Entry>
+typename NodeList<Entry>::iterator NodeList<Entry>::LowerBound(const FieldNode* node) {
+    return std::lower_bound(entries_.begin(), entries_.end(), node, [](const Entry& entry, const FieldNode* key) {
+        return ByCreationOrder()(KeyOf(entry), key);
+    });
 }
 
 // The per-parse template: a loaded code specification together with the

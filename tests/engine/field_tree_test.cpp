@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 namespace korvanto {
 namespace sft {
 namespace {
@@ -98,6 +103,58 @@ TEST(FieldNodeTest, PremiseReferencesFollowCreationOrder) {
     std::vector<std::string> order;
     for (const auto& ref : dependent->premiseRefs) order.push_back(ref.first->fieldName);
     EXPECT_EQ(order, (std::vector<std::string>{"f0", "f2", "f3", "f5", "f7"}));
+}
+
+// The sorted lists that hold premise references and dependents: every
+// change keeps creation order and one entry per node, whatever the order of
+// the changes.
+TEST(FieldNodeTest, ReferenceListsKeepOneEntryPerNodeInCreationOrder) {
+    CCodeTemplate spec;
+    std::vector<FieldNode*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(AddField(*spec.root, "f" + std::to_string(i)));
+    auto names = [](const auto& list) {
+        std::string out;
+        for (const auto& entry : list) {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype(entry)>>) {
+                out += entry->fieldName + ' ';
+            } else {
+                out += entry.first->fieldName + '*' + std::to_string(entry.second) + ' ';
+            }
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<int> inserted;  // in this order, repeats included
+        std::vector<int> erased;    // the last one may be missing already
+        std::string setAfter;
+        std::string mapAfter;
+    };
+    const Case cases[] = {
+        {{4, 1, 3, 1, 0}, {}, "f0 f1 f3 f4 ", "f0*1 f1*2 f3*1 f4*1 "},
+        {{5, 4, 3, 2, 1, 0}, {3, 0, 5}, "f1 f2 f4 ", "f1*1 f2*1 f4*1 "},
+        {{2, 2, 2}, {2, 2}, "", ""},
+        {{0, 5}, {3}, "f0 f5 ", "f0*1 f5*1 "},
+    };
+    for (const Case& c : cases) {
+        NodeSet set;
+        NodeCountMap map;
+        for (int i : c.inserted) {
+            const bool fresh = set.count(made[static_cast<size_t>(i)]) == 0;
+            EXPECT_EQ(set.insert(made[static_cast<size_t>(i)]), fresh);
+            ++map[made[static_cast<size_t>(i)]];
+        }
+        for (int i : c.erased) {
+            const size_t had = set.count(made[static_cast<size_t>(i)]);
+            EXPECT_EQ(set.erase(made[static_cast<size_t>(i)]), had);
+            EXPECT_EQ(map.erase(made[static_cast<size_t>(i)]), had);
+        }
+        EXPECT_EQ(names(set), c.setAfter);
+        EXPECT_EQ(names(map), c.mapAfter);
+        EXPECT_EQ(map.find(made[3]) == map.end(), c.mapAfter.find("f3") == std::string::npos);
+        if (map.count(made[3]) == 0) {
+            EXPECT_THROW(map.at(made[3]), std::out_of_range);
+        }
+    }
 }
 
 // root
