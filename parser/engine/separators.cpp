@@ -89,26 +89,24 @@ private:
 
 // A parent's separators bound the field on their side: in mode 1 no start may
 // run past the last end, in mode 2 no end may begin inside the first start.
-void KeepParentOrder(OccurrenceList& starts, OccurrenceList& ends, PairingMode mode) {
-    if (mode == kPairParentStart) {
-        if (ends.empty()) {
-            starts.clear();
-            return;
-        }
-        const long long lastEndStart = ends.back().start;
-        starts.erase(std::remove_if(starts.begin(), starts.end(),
-                                    [&](const Occurrence& a) { return a.end > lastEndStart; }),
-                     starts.end());
-    } else if (mode == kPairParentEnd) {
-        if (starts.empty()) {
-            ends.clear();
-            return;
-        }
-        const long long firstStartEnd = starts.front().end;
-        ends.erase(std::remove_if(ends.begin(), ends.end(),
-                                  [&](const Occurrence& b) { return b.start < firstStartEnd; }),
-                   ends.end());
+// The ends are sorted by start, so those left in mode 2 are the ones from the
+// first that begins after the first start: they alone are copied.
+void KeepStartsBeforeLastEnd(OccurrenceList& starts, const OccurrenceList& ends) {
+    if (ends.empty()) {
+        starts.clear();
+        return;
     }
+    const long long lastEndStart = ends.back().start;
+    starts.erase(std::remove_if(starts.begin(), starts.end(), [&](const Occurrence& a) { return a.end > lastEndStart; }),
+                 starts.end());
+}
+
+OccurrenceView EndsAfterFirstStart(OccurrenceView starts, OccurrenceView ends) {
+    if (starts.empty()) return {};
+    const auto firstStartEnd = starts.front().second;
+    const auto* from = std::lower_bound(ends.begin(), ends.end(), firstStartEnd,
+                                        [](const OccurrenceView::value_type& b, unsigned int p) { return b.first < p; });
+    return OccurrenceView(from, static_cast<size_t>(ends.end() - from));
 }
 
 void PairWithLength(const OccurrenceList& starts, const OccurrenceList& ends, long long length,
@@ -218,11 +216,12 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView sta
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode) {
     OccurrenceList starts = ToList(startOccurrences);
-    OccurrenceList ends = ToList(endOccurrences);
+    OccurrenceList ends =
+        ToList(mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences) : endOccurrences);
     const size_t first = candidates.size();
     CandidateMaker maker(text, candidates);
 
-    KeepParentOrder(starts, ends, mode);
+    if (mode == kPairParentStart) KeepStartsBeforeLastEnd(starts, ends);
     if (starts.empty() && ends.empty()) {
         if (length >= 0) {
             const long long n = std::min<long long>(length, static_cast<long long>(text->size()) - lower);

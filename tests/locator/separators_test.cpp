@@ -241,6 +241,10 @@ TEST(PairSeparatorsTest, ParentSeparatorModesPairEachStartOnce) {
         // An end inside the first start is dropped; the end boundary joins.
         {"end mode", {{1, 2}}, {{0, 2}, {4, 5}}, kPairParentEnd, {{1, 5, 2, 4, 23, true}}},
         {"end mode without starts", {}, {{4, 5}}, kPairParentEnd, {}},
+        // Only ends beginning inside the first start are dropped: one that
+        // touches it stays, and later starts keep every end.
+        {"end mode keeps a touching end", {{1, 2}, {4, 5}}, {{0, 1}, {1, 3}, {2, 3}, {7, 8}}, kPairParentEnd,
+         {{1, 3, 2, 2, 25, true}, {4, 8, 5, 7, 25, true}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, "a|bc|de|f", false, false, 0, 9, c.mode)),
@@ -260,6 +264,7 @@ TEST(PairSeparatorsTest, LengthCutsFromOneSide) {
         int upper;
         std::vector<Place> expected;
         std::vector<std::string> texts;
+        PairingMode mode = kPairFree;
     };
     // Text "0123|5678|", 10 bytes.
     const Case cases[] = {
@@ -272,11 +277,14 @@ TEST(PairSeparatorsTest, LengthCutsFromOneSide) {
         {"no separators, clipped length", {}, {}, 30, false, 6, 10, {{6, 10, 6, 10, 20, true}}, {"678|"}},
         {"no separators, length 0", {}, {}, 0, false, 3, 10, {{3, 3, 3, 3, 20, true}}, {""}},
         {"no separators, no length", {}, {}, -1, false, 0, 10, {}, {}},
+        // A parent's end separators without a start to follow cut nothing.
+        {"parent's ends without a start", {}, {{4, 5}}, 3, false, 0, 10, {{0, 3, 0, 3, 20, true}}, {"012"},
+         kPairParentEnd},
     };
     for (const Case& c : cases) {
         const std::vector<Candidate> made =
             PairSeparators(c.starts, c.ends, c.length, "0123|5678|", c.included, c.included, c.lower, c.upper,
-                           kPairFree);
+                           c.mode);
         EXPECT_EQ(PlacesOf(made), c.expected) << c.name;
         std::vector<std::string> texts;
         for (const Candidate& candidate : made) texts.push_back(candidate.rawValue);
