@@ -450,3 +450,6 @@ private:
 
 }  // namespace sft
 }  // namespace korvanto
+
+// The vote table operations that read a node (inline, on every vote).
+#include "parser/engine/vote_table_inline.h"

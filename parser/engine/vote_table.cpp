@@ -9,12 +9,6 @@
 namespace korvanto {
 namespace sft {
 
-inline bool OptionVoteTable::Claims(const FieldNode* node) const {
-    // A free slot names no node.
-    return node != nullptr && node->voteTable == this && node->voteSlot < slotsMade_ &&
-           At(node->voteSlot).node == node;
-}
-
 const OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) const {
     if (Claims(node)) return &At(node->voteSlot);
     if (others_.empty()) return nullptr;
@@ -51,11 +45,6 @@ OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
     return slot;
 }
 
-OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
-    if (Claims(node)) return At(node->voteSlot);
-    return EnteredSlot(node);
-}
-
 OptionVoteTable::Slot& OptionVoteTable::EnteredSlot(const FieldNode* node) {
     if (Slot* slot = Find(node)) return *slot;
     Slot& slot = NewSlot(node);
@@ -74,15 +63,6 @@ void OptionVoteTable::StartItem(Slot& slot, int value) {
     slot.lastItem = journal.size() - 1;
 }
 
-void OptionVoteTable::Write(Slot& slot, int value) {
-    if (value == slot.total && slot.lastItem != kNoItem) return;
-    slot.total = value;
-    if (slot.lastItem != kNoItem && journal[slot.lastItem].count == snapshotCount)
-        journal[slot.lastItem].total = value;
-    else
-        StartItem(slot, value);
-}
-
 void OptionVoteTable::Reset(const FieldNode* node) {
     // Forgetting every change saves 0 under every number handed out so far.
     // It needs no journal item: an entry without one is at 0 and saved at 0
@@ -92,20 +72,6 @@ void OptionVoteTable::Reset(const FieldNode* node) {
     slot.lastItem = kNoItem;
     slot.total = 0;
 }
-
-void OptionVoteTable::Add(const FieldNode* node, int amount) {
-    Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) + amount));
-}
-
-void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
-    Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) - amount));
-}
-
-int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).total; }
-
-void OptionVoteTable::SetTotal(const FieldNode* node, int value) { Write(SlotOf(node), value); }
 
 int OptionVoteTable::SaveSnapshot() { return snapshotCount++; }
 

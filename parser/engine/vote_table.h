@@ -24,10 +24,12 @@ public:
 
     // Total 0, and a saved total 0 under every snapshot number handed out.
     void Reset(const FieldNode* node);
-    void Add(const FieldNode* node, int amount);
-    void Subtract(const FieldNode* node, int amount);
-    int GetTotal(const FieldNode* node);
-    void SetTotal(const FieldNode* node, int value);
+    // The search votes many times per field: these four are inline
+    // (vote_table_inline.h, which records.h includes).
+    inline void Add(const FieldNode* node, int amount);
+    inline void Subtract(const FieldNode* node, int amount);
+    inline int GetTotal(const FieldNode* node);
+    inline void SetTotal(const FieldNode* node, int value);
     // Records every entry's total under a new number and returns it.
     int SaveSnapshot();
     // Puts every total back to its saved value; an entry without one under
@@ -88,7 +90,7 @@ private:
     // and a new node costs no map entry. A node that another table claimed
     // is kept in others_ instead. The claimed table is only compared, never
     // read through: it may be gone.
-    bool Claims(const FieldNode* node) const;
+    inline bool Claims(const FieldNode* node) const;
     const Slot* Find(const FieldNode* node) const;
     Slot* Find(const FieldNode* node) {
         return const_cast<Slot*>(static_cast<const OptionVoteTable*>(this)->Find(node));
@@ -98,7 +100,14 @@ private:
     Slot& EnteredSlot(const FieldNode* node);
     Slot& NewSlot(const FieldNode* node);
     // Sets the total and records the change under the current count.
-    void Write(Slot& slot, int value);
+    void Write(Slot& slot, int value) {
+        if (value == slot.total && slot.lastItem != kNoItem) return;
+        slot.total = value;
+        if (slot.lastItem != kNoItem && journal[slot.lastItem].count == snapshotCount)
+            journal[slot.lastItem].total = value;
+        else
+            StartItem(slot, value);
+    }
     void StartItem(Slot& slot, int value);
     int SavedTotal(const Slot& slot, int number) const;
 

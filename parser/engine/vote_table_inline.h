@@ -1,0 +1,41 @@
+// The vote table's operations that run on every vote. They read the node's
+// claim on its table, so they need FieldNode complete: records.h includes
+// this file at its end, and whoever votes includes records.h.
+#pragma once
+
+#include "parser/engine/number_text.h"
+#include "parser/engine/records.h"
+#include "parser/engine/vote_table.h"
+
+#include <cstdint>
+
+namespace korvanto {
+namespace sft {
+
+inline bool OptionVoteTable::Claims(const FieldNode* node) const {
+    // A free slot names no node.
+    return node != nullptr && node->voteTable == this && node->voteSlot < slotsMade_ &&
+           At(node->voteSlot).node == node;
+}
+
+inline OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
+    if (Claims(node)) return At(node->voteSlot);
+    return EnteredSlot(node);
+}
+
+inline void OptionVoteTable::Add(const FieldNode* node, int amount) {
+    Slot& slot = SlotOf(node);
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) + amount));
+}
+
+inline void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
+    Slot& slot = SlotOf(node);
+    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) - amount));
+}
+
+inline int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).total; }
+
+inline void OptionVoteTable::SetTotal(const FieldNode* node, int value) { Write(SlotOf(node), value); }
+
+}  // namespace sft
+}  // namespace korvanto
