@@ -122,7 +122,7 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
             ClearField(field);
             return false;
         }
-        LocateOptionIn(spec, field, static_cast<int>(i), jsonKey ? field.rawValue : ParentText(field));
+        PlaceOptionIn(spec, field, static_cast<int>(i), jsonKey ? field.rawValue : ParentText(field));
     }
     // Without options there is no winner: nothing is applied and no votes move.
     if (options.empty()) return true;

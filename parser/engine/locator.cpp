@@ -425,9 +425,10 @@ bool ReplacesText(const PositionState& state) {
 }
 
 // The location of a position option, or what it gave before in the same
-// state; text may end up pointing at the root's text.
+// state; text may end up pointing at the root's text. Without wantsText a
+// kept location returns an empty text instead of a copy of its own.
 std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node, int index,
-                             LocationOption& option, const std::string*& text) {
+                             LocationOption& option, const std::string*& text, bool wantsText) {
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
     PositionState state;
     if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
@@ -439,14 +440,14 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         option.candidates = kept->candidates;
         option.score = kept->score;
         if (kept->textReplaced) text = &root.rawValue;
-        return kept->result;
+        return wantsText ? kept->result : std::string();
     }
     std::string result = LocateAtPosition(spec, root, node, option, text);
     spec.locations->Record(node, index, option, state, ReplacesText(state), result);
     return result;
 }
 
-std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text) {
+std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text, bool wantsText) {
     std::vector<LocationOption>& options = node.location.options;
     if (index < 0 || static_cast<size_t>(index) >= options.size()) return "";
     LocationOption& option = options[static_cast<size_t>(index)];
@@ -463,7 +464,7 @@ std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::s
         case OPT_JSON_KEY:
             return LocateByJsonKey(node, option);
         default:
-            return LocateByPosition(spec, root, node, index, option, text);
+            return LocateByPosition(spec, root, node, index, option, text, wantsText);
     }
 }
 
@@ -496,14 +497,19 @@ std::shared_ptr<const SeparatorNumbers> NumberDeclaredSeparators(FieldNode& root
 
 std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::string& text) {
     const std::string* searched = &text;
-    std::string result = Locate(spec, node, index, searched);
+    std::string result = Locate(spec, node, index, searched, true);
     if (searched != &text) text = *searched;
     return result;
 }
 
 std::string LocateOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text) {
     const std::string* searched = &text;
-    return Locate(spec, node, index, searched);
+    return Locate(spec, node, index, searched, true);
+}
+
+void PlaceOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text) {
+    const std::string* searched = &text;
+    Locate(spec, node, index, searched, false);
 }
 
 }  // namespace sft

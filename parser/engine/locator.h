@@ -20,6 +20,8 @@ std::string LocateOption(CCodeTemplate& spec, FieldNode& node, int index, std::s
 // The same for a caller that does not take the text back: text is only
 // read, and may be the parent's own.
 std::string LocateOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text);
+// The same for a caller that reads only the option's candidates and score.
+void PlaceOptionIn(CCodeTemplate& spec, FieldNode& node, int index, const std::string& text);
 
 // The pairing mode that node's parent imposes on node's separators.
 PairingMode PairingModeOf(const FieldNode& node);

@@ -212,7 +212,9 @@ struct Located {
     std::string text;  // as the location left it
 };
 
-Located LocateIn(CCodeTemplate& spec, const LocationState& state) {
+// placeOnly locates the way a caller that reads only the candidates does:
+// no text comes back, and the passed text stays as it was.
+Located LocateIn(CCodeTemplate& spec, const LocationState& state, bool placeOnly = false) {
     FieldNode& field = *spec.root->children[0];
     FieldNode& sibling = *spec.root->children[1];
     spec.root->rawValue = state.rootText;
@@ -229,7 +231,11 @@ Located LocateIn(CCodeTemplate& spec, const LocationState& state) {
     option.endSeparator.alternatives = state.ends;
     std::string text = state.text;
     Located located;
-    located.result = LocateOption(spec, field, 0, text);
+    if (placeOnly) {
+        PlaceOptionIn(spec, field, 0, text);
+    } else {
+        located.result = LocateOption(spec, field, 0, text);
+    }
     located.places = PlacesOf(option);
     located.texts = TextsOf(option);
     located.score = option.score;
@@ -269,6 +275,32 @@ TEST(LocatingAgain, FindsWhatAFirstLocationInThatStateFinds) {
             const Located expected = LocateIn(fresh, states[i]);
             EXPECT_TRUE(LocateIn(run, states[i]) == expected) << "state " << i << ", round " << round;
         }
+    }
+}
+
+// A location that only places candidates finds the kept location of its
+// state and leaves what a first location leaves; the kept location still
+// gives the located text afterwards.
+TEST(LocatingAgain, PlacingOnlyLeavesWhatAFirstLocationLeaves) {
+    const LocationState plain = {"ab|cd|ef", "RO|OT", false, 2, true, "x", {"|"}};
+    LocationState twoEnds = plain;
+    twoEnds.ends = {"|", "c"};
+    LocationState fromWholeCode = plain;
+    fromWholeCode.fromWholeCode = true;
+    LocationState falsePremise = plain;
+    falsePremise.siblingValue = "y";
+    for (const LocationState& state : {plain, twoEnds, fromWholeCode, falsePremise}) {
+        CCodeTemplate fresh;
+        BuildFieldAndSibling(fresh);
+        const Located expected = LocateIn(fresh, state);
+        Located placed = expected;
+        placed.result.clear();
+        placed.text = state.text;
+        CCodeTemplate run;
+        BuildFieldAndSibling(run);
+        EXPECT_TRUE(LocateIn(run, state, true) == placed) << state.text << " first";
+        EXPECT_TRUE(LocateIn(run, state, true) == placed) << state.text << " kept";
+        EXPECT_TRUE(LocateIn(run, state) == expected) << state.text << " kept, then in full";
     }
 }
 
