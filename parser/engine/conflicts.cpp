@@ -61,7 +61,8 @@ Verdict WeakerLoses(const FieldNode& a, const FieldNode& b, int va, int vb) {
 bool FoundBySeparatorsAlone(const FieldNode& field) {
     const LocationOption* option = SelectedOption(field);
     if (option == nullptr) return false;
-    return option->startReference.referenceField.empty() && option->endReference.referenceField.empty() &&
+    const OptionDeclaration& declared = option->declared();
+    return declared.startReference.referenceField.empty() && declared.endReference.referenceField.empty() &&
            (option->startSeparator.isSet || option->endSeparator.isSet);
 }
 

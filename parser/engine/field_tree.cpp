@@ -582,7 +582,9 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         FieldNode* node = pending.back();
         pending.pop_back();
         node->premiseIndex = Prepare(node->premise, resolve);
-        for (LocationOption& option : node->location.options) option.premiseIndex = Prepare(option.premise, resolve);
+        for (LocationOption& option : node->location.options) {
+            option.premiseIndex = Prepare(option.declared().premise, resolve);
+        }
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));
             rule.premiseIndex = Prepare(rule.premise, resolve);

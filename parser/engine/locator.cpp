@@ -54,15 +54,16 @@ std::string QuotedContent(const std::string& match) {
 }
 
 std::string LocateByXmlKey(const CCodeTemplate& spec, LocationOption& option, const std::string& text) {
-    if (option.xmlKey.empty()) return XmlFailure(option);
+    const std::string& key = option.declared().xmlKey;
+    if (key.empty()) return XmlFailure(option);
     for (const XmlAttribute& attribute : spec.xmlAttributes) {
-        if (attribute.name != option.xmlKey) continue;
+        if (attribute.name != key) continue;
         option.candidates.emplace_back(attribute.rawValue, attribute.value, attribute.start, attribute.end,
                                        attribute.start, attribute.end, 0);
         return attribute.rawValue;
     }
     // The key may stand in a text that the attribute list does not cover.
-    const std::vector<std::string> matches = RegexSearchAll(text, " " + option.xmlKey + "=\\\"[\\s\\S]*?\\\"");
+    const std::vector<std::string> matches = RegexSearchAll(text, " " + key + "=\\\"[\\s\\S]*?\\\"");
     if (matches.empty()) return XmlFailure(option);
     for (const std::string& match : matches) {
         const size_t found = text.find(match);
@@ -340,8 +341,8 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
                              LocationOption& option, const std::string*& text) {
     const long long passedLength = static_cast<long long>(text->size());
-    const OffsetReference& startReference = option.startReference;
-    const OffsetReference& endReference = option.endReference;
+    const OffsetReference& startReference = option.declared().startReference;
+    const OffsetReference& endReference = option.declared().endReference;
     const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
     if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength);
 
@@ -411,8 +412,8 @@ void StateOf(const FieldNode& root, const FieldNode& node, const LocationOption&
     state.pairing = PairingModeOf(node);
     state.text = &text;
     state.score = option.score;
-    state.start = StateOf(node, option.startReference, namesWholeCode);
-    state.end = StateOf(node, option.endReference, namesWholeCode);
+    state.start = StateOf(node, option.declared().startReference, namesWholeCode);
+    state.end = StateOf(node, option.declared().endReference, namesWholeCode);
     if (namesWholeCode) state.wholeCode = &root.rawValue;
 }
 
@@ -456,7 +457,10 @@ std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::s
         return "";
     }
     const FieldNode& root = RootOf(spec, node);
-    if (!option.premise.empty() && !EvaluatePremise(spec, option.premise, option.premiseIndex, &root)) option.score -= kFalsePremisePenalty;
+    const std::string& premise = option.declared().premise;
+    if (!premise.empty() && !EvaluatePremise(spec, premise, option.premiseIndex, &root)) {
+        option.score -= kFalsePremisePenalty;
+    }
 
     switch (option.kind) {
         case OPT_XML_KEY:

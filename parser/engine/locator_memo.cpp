@@ -23,7 +23,7 @@ LocationMemo::SeparatorShape LocationMemo::ShapeOf(const OptionSeparator& separa
 
 LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state) {
     const LocationOption& option = *state.option;
-    return {option.startReference, option.endReference, option.lengthOfInterest,
+    return {option.declared().startReference, option.declared().endReference, option.lengthOfInterest,
             ShapeOf(option.startSeparator, state.startTexts), ShapeOf(option.endSeparator, state.endTexts)};
 }
 
@@ -32,8 +32,8 @@ bool LocationMemo::Declares(const Declaration& declaration, const PositionState&
     return declaration.lengthOfInterest == option.lengthOfInterest &&
            declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts) &&
-           SameReference(declaration.startReference, option.startReference) &&
-           SameReference(declaration.endReference, option.endReference);
+           SameReference(declaration.startReference, option.declared().startReference) &&
+           SameReference(declaration.endReference, option.declared().endReference);
 }
 
 bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {

@@ -148,11 +148,12 @@ bool PremiseTermName(std::string_view term, std::string& name) {
 
 std::vector<std::string> SplitPremise(const LocationOption& option) {
     std::vector<std::string> names;
-    if (!option.startReference.referenceField.empty()) names.push_back(option.startReference.referenceField);
-    if (!option.endReference.referenceField.empty()) names.push_back(option.endReference.referenceField);
-    if (option.premise.empty()) return names;
+    const OptionDeclaration& declared = option.declared();
+    if (!declared.startReference.referenceField.empty()) names.push_back(declared.startReference.referenceField);
+    if (!declared.endReference.referenceField.empty()) names.push_back(declared.endReference.referenceField);
+    if (declared.premise.empty()) return names;
     // Only "&&" separates names here: a "||" stays inside its term.
-    for (const std::string& term : SplitByString(option.premise, "&&")) {
+    for (const std::string& term : SplitByString(declared.premise, "&&")) {
         std::string name;
         if (PremiseTermName(term, name)) names.push_back(name);
     }

@@ -139,22 +139,57 @@ struct Candidate {
     bool isReliable = true;
 };
 
-struct LocationOption {
+// The texts that an option's declaration gives and no run changes.
+struct OptionDeclaration {
     std::string premise;  // "PremiseOfOption"
-    OptionKind kind = OPT_POSITION;
-    int lengthOfInterest = -1;  // -1 none; kInvalidLengthOfInterest when given below 1
     OffsetReference startReference;
     OffsetReference endReference;
-    OptionSeparator startSeparator;
-    OptionSeparator endSeparator;
     std::string jsonKey;
     std::string xmlKey;
+};
+
+struct LocationOption {
+    // Read-only: the copies of one declared option share its texts.
+    const OptionDeclaration& declared() const { return *declaration.read; }
+    // To change the texts, as declarations are read: a copy of its own
+    // while they are shared.
+    OptionDeclaration& Declare() {
+        if (declaration.owner.use_count() != 1) {
+            declaration.owner = std::make_shared<OptionDeclaration>(*declaration.read);
+            declaration.read = declaration.owner.get();
+        }
+        return *declaration.owner;
+    }
+
+    OptionKind kind = OPT_POSITION;
+    int lengthOfInterest = -1;  // -1 none; kInvalidLengthOfInterest when given below 1
+    OptionSeparator startSeparator;
+    OptionSeparator endSeparator;
     std::vector<Candidate> candidates;
     int score = 0;
     int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
     // Where the run's location memo (locator_memo.h) keeps this option's
     // states; the memo checks that the place is this option's.
     size_t locationSlot = SIZE_MAX;
+
+private:
+    static const OptionDeclaration& NoDeclaration() {
+        static const OptionDeclaration none;
+        return none;
+    }
+
+    // Read at every location: a plain pointer, never null, to what owner
+    // keeps alive or to the empty declaration. A move copies, so that the
+    // option moved from still reads what it shares.
+    struct Shared {
+        Shared() = default;
+        Shared(const Shared&) = default;
+        Shared& operator=(const Shared&) = default;
+
+        const OptionDeclaration* read = &NoDeclaration();
+        std::shared_ptr<OptionDeclaration> owner;
+    };
+    Shared declaration;
 };
 
 // A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:

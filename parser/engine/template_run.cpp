@@ -41,8 +41,8 @@ FieldNode& TopOf(FieldNode& node) {
 bool ReachesOutsideParent(const FieldNode& node, const LocationOption& option) {
     if (!node.parent) return false;
     const std::string& parentName = node.parent->fieldName;
-    const OffsetReference& start = option.startReference;
-    const OffsetReference& end = option.endReference;
+    const OffsetReference& start = option.declared().startReference;
+    const OffsetReference& end = option.declared().endReference;
     const bool startOutside =
         !start.referenceField.empty() && start.referenceField == parentName && !start.fromStart && start.offset >= 0;
     const bool endOutside =

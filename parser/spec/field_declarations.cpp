@@ -37,7 +37,7 @@ void ReadOffsetReference(LocationOption& option, const Json::Value& element) {
     if (ReadString(element, "OffsetFrom", text)) reference.fromStart = text != "RefFieldStringEnd";
     const bool isEnd = ReadString(element, "OffsetTo", text) && text == "ThisFieldStringEnd";
     ReadInt(element, "Offset", reference.offset);
-    (isEnd ? option.endReference : option.startReference) = reference;
+    (isEnd ? option.Declare().endReference : option.Declare().startReference) = reference;
 }
 
 void ReadSeparator(LocationOption& option, const Json::Value& element) {
@@ -146,12 +146,12 @@ void RemoveUndeclaredChildren(FieldNode& node) {
 }  // namespace
 
 void ParseOption(LocationOption& option, const Json::Value& value) {
-    ReadString(value, "PremiseOfOption", option.premise);
-    if (ReadString(value, "XMLKey", option.xmlKey)) {
+    ReadString(value, "PremiseOfOption", option.Declare().premise);
+    if (ReadString(value, "XMLKey", option.Declare().xmlKey)) {
         option.kind = OPT_XML_KEY;
         return;
     }
-    if (ReadString(value, "JSONKey", option.jsonKey)) {
+    if (ReadString(value, "JSONKey", option.Declare().jsonKey)) {
         option.kind = OPT_JSON_KEY;
         return;
     }

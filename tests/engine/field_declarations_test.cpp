@@ -148,8 +148,8 @@ TEST_F(FieldDeclarationsTest, OptionsAsArrayOrObjectAndStepsAppended) {
     ParseLocation(location, ParseJson(R"({"Options": {"z": {"XMLKey": "second"}, "a": {"XMLKey": "first"}},
                                          "PostProcess": [{"Trim": true}, 5]})"));
     ASSERT_EQ(location.options.size(), 2u);
-    EXPECT_EQ(location.options[0].xmlKey, "first");
-    EXPECT_EQ(location.options[1].xmlKey, "second");
+    EXPECT_EQ(location.options[0].declared().xmlKey, "first");
+    EXPECT_EQ(location.options[1].declared().xmlKey, "second");
     ASSERT_EQ(location.postProcess.size(), 2u);
     EXPECT_EQ(location.postProcess[1].type, PST_NONE);  // unreadable step kept as one that does nothing
     ParseLocation(location, ParseJson(R"({"Options": [], "PostProcess": {"a": {"Trim": true}}})"));
@@ -185,7 +185,7 @@ TEST_F(FieldDeclarationsTest, OptionKindsAndLengthOfInterest) {
         ParseOption(option, ParseJson(c.option));
         EXPECT_EQ(option.kind, c.kind) << c.option;
         EXPECT_EQ(option.lengthOfInterest, c.length) << c.option;
-        EXPECT_EQ(option.premise, c.premise) << c.option;
+        EXPECT_EQ(option.declared().premise, c.premise) << c.option;
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(FieldDeclarationsTest, OffsetReferences) {
         {"ReferenceField": "first", "Offset": 3},
         {"ReferenceField": "second", "OffsetFrom": "RefFieldStringEnd", "Offset": -2}
     ]})"));
-    EXPECT_EQ(option.startReference.referenceField, "second");
-    EXPECT_FALSE(option.startReference.fromStart);
-    EXPECT_EQ(option.startReference.offset, -2);
-    EXPECT_EQ(option.endReference.referenceField, "");
-    EXPECT_TRUE(option.endReference.fromStart);
+    EXPECT_EQ(option.declared().startReference.referenceField, "second");
+    EXPECT_FALSE(option.declared().startReference.fromStart);
+    EXPECT_EQ(option.declared().startReference.offset, -2);
+    EXPECT_EQ(option.declared().endReference.referenceField, "");
+    EXPECT_TRUE(option.declared().endReference.fromStart);
 
     LocationOption both;
     ParseOption(both, ParseJson(R"({"OffsetReference": [
@@ -209,10 +209,10 @@ TEST_F(FieldDeclarationsTest, OffsetReferences) {
         null
     ]})"));
     // Each element replaces the whole reference, its defaults included.
-    EXPECT_EQ(both.endReference.referenceField, "c");
-    EXPECT_EQ(both.endReference.offset, 0);
-    EXPECT_EQ(both.startReference.referenceField, "");
-    EXPECT_TRUE(both.startReference.fromStart);
+    EXPECT_EQ(both.declared().endReference.referenceField, "c");
+    EXPECT_EQ(both.declared().endReference.offset, 0);
+    EXPECT_EQ(both.declared().startReference.referenceField, "");
+    EXPECT_TRUE(both.declared().startReference.fromStart);
 }
 
 TEST_F(FieldDeclarationsTest, Separators) {
@@ -351,7 +351,7 @@ TEST_F(FieldDeclarationsTest, ItemArraysNumberTheirItemsChildren) {
         EXPECT_EQ(ChildNames(item), (std::vector<std::string>{"id" + number, "name" + number}));
         EXPECT_EQ(item.children[1]->value, "n" + number);
         ASSERT_EQ(item.location.options.size(), 1u);  // the array's location, copied
-        EXPECT_EQ(item.location.options[0].jsonKey, "list");
+        EXPECT_EQ(item.location.options[0].declared().jsonKey, "list");
         EXPECT_EQ(item.location.postProcess.size(), 1u);
     }
     EXPECT_EQ(FindField("list.id2", spec.root.get())->value, "2");

@@ -157,6 +157,38 @@ TEST(FieldNodeTest, ReferenceListsKeepOneEntryPerNodeInCreationOrder) {
     }
 }
 
+// An option's declared texts are shared by its copies, as every run copies
+// the declared tree; changing them gives the changed option a copy of its
+// own and leaves the others as they were.
+TEST(LocationOptionTest, CopiesShareDeclaredTextsUntilOneChangesThem) {
+    LocationOption declared;
+    EXPECT_TRUE(declared.declared().premise.empty());
+    EXPECT_TRUE(declared.declared().startReference.referenceField.empty());
+    declared.Declare().premise = "a=1";
+    declared.Declare().startReference = {"a", false, 2};
+
+    LocationOption copy = declared;
+    EXPECT_EQ(&copy.declared(), &declared.declared());
+    copy.Declare().premise = "b=2";
+    copy.Declare().endReference.referenceField = "b";
+    EXPECT_EQ(declared.declared().premise, "a=1");
+    EXPECT_TRUE(declared.declared().endReference.referenceField.empty());
+    EXPECT_EQ(copy.declared().premise, "b=2");
+    EXPECT_EQ(copy.declared().startReference.referenceField, "a");
+    EXPECT_EQ(copy.declared().startReference.offset, 2);
+
+    // One that nobody shares is changed in place.
+    const OptionDeclaration* own = &copy.declared();
+    copy.Declare().xmlKey = "k";
+    EXPECT_EQ(&copy.declared(), own);
+
+    // An option moved from still reads the texts, even once the one moved
+    // to is gone.
+    LocationOption from = declared;
+    { LocationOption to = std::move(from); }
+    EXPECT_EQ(from.declared().premise, "a=1");
+}
+
 // root
 // +- a ("A")
 // |  +- b

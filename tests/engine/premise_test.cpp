@@ -198,9 +198,9 @@ TEST(SplitPremiseTest, ReferenceFieldsThenConjunctionNames) {
     };
     for (const Case& c : cases) {
         LocationOption option;
-        option.startReference.referenceField = c.start;
-        option.endReference.referenceField = c.end;
-        option.premise = c.premise;
+        option.Declare().startReference.referenceField = c.start;
+        option.Declare().endReference.referenceField = c.end;
+        option.Declare().premise = c.premise;
         EXPECT_EQ(SplitPremise(option), c.names) << c.premise;
     }
 }

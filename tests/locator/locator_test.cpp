@@ -62,7 +62,7 @@ TEST_F(LocatorTest, EmptyTextGivesOneEmptyCandidateAndNoPenalty) {
     for (OptionKind kind : {OPT_POSITION, OPT_XML_KEY, OPT_JSON_KEY}) {
         Option() = LocationOption();
         Option().kind = kind;
-        Option().premise = "nosuchfield=x";
+        Option().Declare().premise = "nosuchfield=x";
         EXPECT_EQ(Locate(""), "");
         ASSERT_EQ(Option().candidates.size(), 1u);
         EXPECT_EQ(Option().candidates[0].rawValue, "");
@@ -73,7 +73,7 @@ TEST_F(LocatorTest, EmptyTextGivesOneEmptyCandidateAndNoPenalty) {
 
 TEST_F(LocatorTest, FalsePremiseCostsTwentyAndLocatingGoesOn) {
     Option().kind = OPT_JSON_KEY;
-    Option().premise = "nosuchfield=x";
+    Option().Declare().premise = "nosuchfield=x";
     field->rawValue = "member";
     EXPECT_EQ(Locate("parent text"), "member");
     EXPECT_EQ(Option().score, -20);
@@ -85,7 +85,7 @@ TEST_F(LocatorTest, XmlKeyFromTheAttributeList) {
     spec.xmlAttributes.push_back({3, 12, "v1", "uid", "v1"});
     spec.xmlAttributes.push_back({14, 20, "v2", "uid", "v2"});
     Option().kind = OPT_XML_KEY;
-    Option().xmlKey = "uid";
+    Option().Declare().xmlKey = "uid";
     EXPECT_EQ(Locate("<a uid=\"other\"/>"), "v1");
     ASSERT_EQ(Option().candidates.size(), 1u);
     const Candidate& c = Option().candidates[0];
@@ -95,7 +95,7 @@ TEST_F(LocatorTest, XmlKeyFromTheAttributeList) {
 
 TEST_F(LocatorTest, XmlKeyFoundInTheTextKeepsBlankKeyAndQuotes) {
     Option().kind = OPT_XML_KEY;
-    Option().xmlKey = "name";
+    Option().Declare().xmlKey = "name";
     const std::string text = "<p name=\"Ann\" x=\"1\"/><p name=\"Ann\"/><q name=\"\"/>";
     EXPECT_EQ(Locate(text), " name=\"Ann\"");
     ASSERT_EQ(Option().candidates.size(), 3u);
@@ -111,7 +111,7 @@ TEST_F(LocatorTest, XmlKeyMissingOrEmptyCostsTen) {
     for (const std::string key : {"absent", ""}) {
         Option() = LocationOption();
         Option().kind = OPT_XML_KEY;
-        Option().xmlKey = key;
+        Option().Declare().xmlKey = key;
         EXPECT_EQ(Locate("<p name=\"Ann\"/>"), "") << key;
         EXPECT_EQ(Option().score, -10) << key;
         EXPECT_EQ(TextsOf(Option()), std::vector<std::string>{""}) << key;
@@ -132,7 +132,7 @@ TEST_F(LocatorTest, PatternUnitsComeFromTheRootText) {
     spec.featureCounts.unitCount = 3;
     spec.featureCounts.unitLength = 4;
     field->fitsPatternUnit = true;
-    Option().startReference.referenceField = "nosuchfield";
+    Option().Declare().startReference.referenceField = "nosuchfield";
     Option().score = -5;
     EXPECT_EQ(Locate("other text"), "AAAA");
     EXPECT_EQ(TextsOf(Option()), (std::vector<std::string>{"AAAA", "BBBB", "CC"}));
@@ -181,8 +181,8 @@ TEST_F(LocatorTest, ReferencesAndLengthCutTheText) {
     for (const Case& c : cases) {
         spec.root->rawValue = "0123456789";
         Option() = LocationOption();
-        Option().startReference = c.start;
-        Option().endReference = c.end;
+        Option().Declare().startReference = c.start;
+        Option().Declare().endReference = c.end;
         Option().lengthOfInterest = c.length;
         if (field->parent->children.size() == 1) AddSibling("sib", 1, 3, true);
         EXPECT_EQ(Locate("0123456789"), c.expected) << c.name;
@@ -224,8 +224,8 @@ Located LocateIn(CCodeTemplate& spec, const LocationState& state, bool placeOnly
     LocationOption& option = field.location.options[0];
     option.candidates.clear();
     option.score = 0;
-    option.premise = "sib=x";
-    option.startReference = state.fromWholeCode ? OffsetReference{kRootFieldName, true, 1}
+    option.Declare().premise = "sib=x";
+    option.Declare().startReference = state.fromWholeCode ? OffsetReference{kRootFieldName, true, 1}
                                                 : OffsetReference{"sib", false, 0};
     option.endSeparator.isSet = true;
     option.endSeparator.alternatives = state.ends;
@@ -312,13 +312,13 @@ TEST_F(LocatorTest, ParentNameCountsInThePassedTextAndRootNameReplacesIt) {
     LocationOption& option = child->location.options[0];
     spec.root->rawValue = "ABCDEFGHIJKL";
 
-    option.endReference = {"group", false, -1};
+    option.Declare().endReference = {"group", false, -1};
     std::string text = "abcdef";
     EXPECT_EQ(LocateOption(spec, *child, 0, text), "abcde");
 
     option.candidates.clear();
-    option.endReference = OffsetReference();
-    option.startReference = {"fullCodeString", false, -3};
+    option.Declare().endReference = OffsetReference();
+    option.Declare().startReference = {"fullCodeString", false, -3};
     text = "abcdef";
     // The end stays at the length of the text passed in.
     EXPECT_EQ(LocateOption(spec, *child, 0, text), "JKL");
@@ -327,21 +327,21 @@ TEST_F(LocatorTest, ParentNameCountsInThePassedTextAndRootNameReplacesIt) {
 }
 
 TEST_F(LocatorTest, MissingReferenceFieldGivesTheMarkerAndNoPenalty) {
-    Option().startReference.referenceField = "ghost";
-    Option().endReference.referenceField = "fullCodeString";
+    Option().Declare().startReference.referenceField = "ghost";
+    Option().Declare().endReference.referenceField = "fullCodeString";
     EXPECT_EQ(Locate("0123456789"), "(SFT_NO_OFFSET_STRING:ghost)");
     EXPECT_EQ(TextsOf(Option()), std::vector<std::string>{"(SFT_NO_OFFSET_STRING:ghost)"});
     EXPECT_EQ(Option().score, 0);
     // Field names are matched byte for byte here.
     AddSibling("Ghost", 0, 2, true);
     Option() = LocationOption();
-    Option().endReference.referenceField = "ghost";
+    Option().Declare().endReference.referenceField = "ghost";
     EXPECT_EQ(Locate("0123456789"), "(SFT_NO_OFFSET_STRING:ghost)");
 }
 
 TEST_F(LocatorTest, UnreliableSiblingAtTheEndGivesABoundaryAndTheWholeText) {
     AddSibling("sib", 4, 10, false);
-    Option().startReference = {"sib", false, 0};
+    Option().Declare().startReference = {"sib", false, 0};
     EXPECT_EQ(Locate("0123456789"), "0123456789");
     EXPECT_EQ(TextsOf(Option()), (std::vector<std::string>{"", "0123456789"}));
     EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{10, 10, 0, false}, {0, 10, 0, false}}));
@@ -351,7 +351,7 @@ TEST_F(LocatorTest, UnreliableSiblingAtTheEndGivesABoundaryAndTheWholeText) {
 
 TEST_F(LocatorTest, UnreliableSiblingAtZeroGivesAnEmptyCandidateAndRunsToTheEnd) {
     AddSibling("sib", 0, 0, false);
-    Option().endReference = {"sib", true, 0};
+    Option().Declare().endReference = {"sib", true, 0};
     EXPECT_EQ(Locate("0123456789"), "0123456789");
     EXPECT_EQ(PlacesOf(Option()), (std::vector<Place>{{0, 0, 0, false}, {0, 10, 0, false}}));
     EXPECT_EQ(Option().score, -10);
@@ -378,8 +378,8 @@ TEST_F(LocatorTest, LongPairingListsAreOrderedByPriorityAndThenByMaking) {
     std::string text;
     for (int i = 0; i < 300; ++i) text += "ab|;"[random() % 4];
     spec.root->rawValue = text;
-    Option().startReference = {"fullCodeString", true, 40};
-    Option().endReference = {"fullCodeString", true, 250};
+    Option().Declare().startReference = {"fullCodeString", true, 40};
+    Option().Declare().endReference = {"fullCodeString", true, 250};
     Option().startSeparator = {false, {"|"}, "", true};
     Option().endSeparator = {true, {";"}, "", true};
     Locate(text);
@@ -403,7 +403,7 @@ TEST_F(LocatorTest, LongPairingListsAreOrderedByPriorityAndThenByMaking) {
 
 TEST_F(LocatorTest, StartSeparatorOnlyPastTheUpperBoundGivesNothing) {
     spec.root->rawValue = "abcdefg#xy";
-    Option().endReference = {"fullCodeString", true, 5};
+    Option().Declare().endReference = {"fullCodeString", true, 5};
     Option().startSeparator.isSet = true;
     Option().startSeparator.alternatives = {"#"};
     EXPECT_EQ(Locate("abcdefg#xy"), "");
@@ -446,7 +446,7 @@ TEST_F(LocatorTest, PatternSeparatorBecomesItsMatchesOnce) {
 
 TEST_F(LocatorTest, PatternWithoutMatchInTheCutIsSearchedInTheWholeText) {
     spec.root->rawValue = "abcdefg#";
-    Option().startReference = {"fullCodeString", true, 0};
+    Option().Declare().startReference = {"fullCodeString", true, 0};
     Option().lengthOfInterest = 4;
     Option().endSeparator.isSet = true;
     Option().endSeparator.regEx = "#";
@@ -498,8 +498,8 @@ TEST_F(LocatorTest, AnyOptionOnAnyTextStaysInsideTheTexts) {
         spec.root->children[1]->location.isReliable = pick(2) == 0;
         LocationOption option;
         option.lengthOfInterest = offsets[pick(8)];
-        option.startReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
-        option.endReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
+        option.Declare().startReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
+        option.Declare().endReference = {names[pick(4)], pick(2) == 0, offsets[pick(8)]};
         for (OptionSeparator* side : {&option.startSeparator, &option.endSeparator}) {
             side->isSet = pick(2) == 0;
             side->includedInField = pick(2) == 0;

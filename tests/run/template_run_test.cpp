@@ -206,8 +206,8 @@ std::string DescribeTree(const FieldNode& node, const CCodeTemplate& spec) {
         << " source=" << (node.childSeparator.sourceField ? node.childSeparator.sourceField->fieldName : "-")
         << " options=" << node.location.combinationType;
     for (const LocationOption& option : node.location.options)
-        out << ' ' << option.kind << ':' << option.lengthOfInterest << ':' << option.startReference.referenceField
-            << ':' << option.premise;
+        out << ' ' << option.kind << ':' << option.lengthOfInterest << ':'
+            << option.declared().startReference.referenceField << ':' << option.declared().premise;
     out << " steps=" << node.location.postProcess.size() << " rules=" << node.validationRules.size()
         << " votes=" << (node.hasVoteEntry && node.owner == &spec && spec.votes.HasEntry(&node)) << " refs=";
     for (const auto& ref : node.premiseRefs) out << ref.first->fieldName << '*' << ref.second << ',';
@@ -327,20 +327,20 @@ TEST(FieldReferenceTest, RejectsFieldsThatCannotBeLocated) {
          [](FieldNode&, FieldNode& child) { AddOption(child).lengthOfInterest = kInvalidLengthOfInterest; },
          kFieldReferenceInvalid},
         {"start counted from the parent's end",
-         [](FieldNode&, FieldNode& child) { AddOption(child).startReference = {"parent", false, 0}; },
+         [](FieldNode&, FieldNode& child) { AddOption(child).Declare().startReference = {"parent", false, 0}; },
          kFieldReferenceInvalid},
         {"start before the parent's end",
-         [](FieldNode&, FieldNode& child) { AddOption(child).startReference = {"parent", false, -1}; }, 0},
+         [](FieldNode&, FieldNode& child) { AddOption(child).Declare().startReference = {"parent", false, -1}; }, 0},
         {"end counted from the parent's start",
-         [](FieldNode&, FieldNode& child) { AddOption(child).endReference = {"parent", true, 0}; },
+         [](FieldNode&, FieldNode& child) { AddOption(child).Declare().endReference = {"parent", true, 0}; },
          kFieldReferenceInvalid},
         {"end after the parent's start",
-         [](FieldNode&, FieldNode& child) { AddOption(child).endReference = {"parent", true, 1}; }, 0},
+         [](FieldNode&, FieldNode& child) { AddOption(child).Declare().endReference = {"parent", true, 1}; }, 0},
         {"an XML option is not checked",
          [](FieldNode&, FieldNode& child) {
              LocationOption& option = AddOption(child, OPT_XML_KEY);
              option.lengthOfInterest = kInvalidLengthOfInterest;
-             option.endReference = {"parent", true, 0};
+             option.Declare().endReference = {"parent", true, 0};
          },
          0},
         {"separator on the side of the parent's child separator",
@@ -375,11 +375,11 @@ TEST(FieldReferenceTest, RecordsReferencedFieldsOnce) {
     FieldNode* b = AddField(*spec.root, "B");
     FieldNode* c = AddField(*spec.root, "c");
     LocationOption& first = AddOption(*c);
-    first.startReference.referenceField = "a";
-    first.endReference = {"fullCodeString", false, 0};  // the root is never recorded
-    first.premise = "b=1&&A!=2&&missing=3";
-    AddOption(*c).startReference.referenceField = "a";
-    AddOption(*c, OPT_JSON_KEY).premise = "c=1";  // only position options refer
+    first.Declare().startReference.referenceField = "a";
+    first.Declare().endReference = {"fullCodeString", false, 0};  // the root is never recorded
+    first.Declare().premise = "b=1&&A!=2&&missing=3";
+    AddOption(*c).Declare().startReference.referenceField = "a";
+    AddOption(*c, OPT_JSON_KEY).Declare().premise = "c=1";  // only position options refer
     ASSERT_EQ(CheckFieldReferences(spec, *spec.root), 0);
     ASSERT_EQ(c->premiseRefs.size(), 2u);
     EXPECT_EQ(c->premiseRefs.at(a), 1);

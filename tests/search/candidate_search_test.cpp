@@ -236,7 +236,7 @@ TEST_F(TrialTest, EveryPassPicksByItsOwnWeights) {
         FieldNode& a = Field(field, "A", {Cut(0, 3)});
         AddRegExRule(a, ".*");
         LocationOption afterA = Cut(0, 6);
-        afterA.startReference = {"A", false, 0};
+        afterA.Declare().startReference = {"A", false, 0};
         FieldNode& b = Field(field, "B", {afterA});
         b.weight = 3;
 
@@ -318,7 +318,7 @@ TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
         field.rawValue = field.value = Root().rawValue;
         FieldNode& a = Field(field, "A", {Cut(0, 3)});
         LocationOption afterA = Cut(0, 6);
-        afterA.startReference = {"A", false, 0};
+        afterA.Declare().startReference = {"A", false, 0};
         if (c.longSeparatorOnB) afterA.startSeparator.alternatives = {"xx"};  // not set: weighs only
         FieldNode& b = Field(field, "B", {afterA});
         // C's one-byte separator brings the average length down to 1.
@@ -432,7 +432,7 @@ TEST_F(CandidateSearchTest, LeafSwitchesToABetterCandidateInAGap) {
         // The option's premise fails, so its score is negative and its
         // candidates unreliable: the location itself does not switch.
         LocationOption option = CutOfParent("F", 2, 4);
-        option.premise = kMissingPremise;
+        option.Declare().premise = kMissingPremise;
         const int end = static_cast<int>(std::string(c.applied).size());
         option.candidates.emplace_back(c.applied, c.applied, 0, end, 0, end, 0);
         FieldNode& child = Field(field, "C", {option});

@@ -51,11 +51,11 @@ protected:
         LocationOption option;
         option.kind = static_cast<OptionKind>(Pick(5) == 0 ? OPT_JSON_KEY : OPT_POSITION);
         option.lengthOfInterest = Pick(3) == 0 ? Pick(4) + 1 : -1;
-        option.startReference = Reference();
-        option.endReference = Reference();
+        option.Declare().startReference = Reference();
+        option.Declare().endReference = Reference();
         option.startSeparator = Separator();
         option.endSeparator = Separator();
-        if (Pick(4) == 0) option.premise = "f" + std::to_string(Pick(6)) + "=a";
+        if (Pick(4) == 0) option.Declare().premise = "f" + std::to_string(Pick(6)) + "=a";
         return option;
     }
 

@@ -17,16 +17,16 @@ namespace testing_support {
 // outside the text cost the option 10 each, which gives scores below 0.
 inline LocationOption Cut(int start, int end) {
     LocationOption option;
-    option.startReference = {"fullCodeString", true, start};
-    option.endReference = {"fullCodeString", true, end};
+    option.Declare().startReference = {"fullCodeString", true, start};
+    option.Declare().endReference = {"fullCodeString", true, end};
     return option;
 }
 
 // A position option that cuts [start, end) of the parent's text.
 inline LocationOption CutOfParent(const std::string& parentName, int start, int end) {
     LocationOption option;
-    option.startReference = {parentName, true, start};
-    option.endReference = {parentName, true, end};
+    option.Declare().startReference = {parentName, true, start};
+    option.Declare().endReference = {parentName, true, end};
     return option;
 }
 
