@@ -200,6 +200,13 @@ void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
     }
 }
 
+// The searches give an empty text back as it is: with no pattern, or when
+// the pattern can match nothing there (a match must be at least one byte).
+bool SearchSkipsEmptyText(const ProcessingStep& step) {
+    if (step.type != PST_SEARCH_REGEX && step.type != PST_SEARCH_ALL_COMBINE) return false;
+    return step.args.empty() || step.args[0].empty() || SearchCostsNothingOnEmptyText(step.args[0]);
+}
+
 }  // namespace
 
 void PrepareStep(ProcessingStep& step) {
@@ -274,7 +281,10 @@ PreProcessPlan::PreProcessPlan(const Json::Value& preProcess) {
     for (const Json::Value* element : ElementsOf(*list)) {
         Entry entry;
         entry.isConversion = ReadString(*element, "FunctionName", entry.functionName);
-        if (!entry.isConversion) ParseProcessingSteps(entry.step, *element);
+        if (!entry.isConversion) {
+            ParseProcessingSteps(entry.step, *element);
+            entry.skipsEmptyText = SearchSkipsEmptyText(entry.step);
+        }
         entries.push_back(std::move(entry));
     }
 }
@@ -307,7 +317,12 @@ int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& 
                 continue;
             }
             // The first step reads the code bytes in place.
-            current = ApplyProcessingStep(spec, started ? current : input, entry.step);
+            const std::string& text = started ? current : input;
+            if (text.empty() && entry.skipsEmptyText) {
+                current.clear();
+            } else {
+                current = ApplyProcessingStep(spec, text, entry.step);
+            }
             started = true;
         }
         root.rawValue = std::move(current);

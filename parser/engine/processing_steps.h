@@ -26,6 +26,9 @@ struct PreProcessPlan {
         bool isConversion = false;
         std::string functionName;
         ProcessingStep step;
+        // A search that finds nothing in an empty text at no cost: an
+        // empty text passes it unchanged without running it.
+        bool skipsEmptyText = false;
     };
     // Without a "PreProcess" member the code bytes are the text.
     bool hasList = false;

@@ -53,6 +53,10 @@ std::string RegexSearchFirst(const std::string& text, const std::string& pattern
 bool RegexSearchFinds(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
+// True when a search with the pattern finds nothing in the empty text and
+// costs no budget there: the pattern does not compile, or each of its matches
+// is at least one byte long, which the engine checks before any attempt.
+bool SearchCostsNothingOnEmptyText(const std::string& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched
 // false) or as the searches read it (searched true); a pattern it does not
 // take never matches. For checking specifications before they are packed.

@@ -1,10 +1,12 @@
 #include "parser/engine/processing_steps.h"
 #include "parser/engine/combination.h"
 #include "parser/engine/processing_steps_replace_all.h"
+#include "parser/engine/text_utils.h"
 
 #include "tests/engine/probe_library.h"
 
 #include <json/reader.h>
+#include <json/writer.h>
 #include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
@@ -546,6 +548,63 @@ TEST_F(RunPreProcessTest, ListsAndConversions) {
         }
     }
     EXPECT_EQ(LiveStrings(), 0);
+}
+
+// A search that an empty text reaches gives it back; whether or not it runs,
+// the run charges the budget what running every step charges.
+TEST_F(RunPreProcessTest, SearchesOverAnEmptyTextCostWhatRunningThemCosts) {
+    // Patterns that cannot match an empty text, that can, and one that does
+    // not compile.
+    const char* const patterns[] = {"[A-Z0-9<]+", "P[A-Z]{3}\\s*", "^", "$", "a*", "x?", "(?:)", "\\b", "(?=a)?", "("};
+    for (const char* pattern : patterns) {
+        for (const char* kind : {"SearchRegEx", "SearchAllWithRegExAndCombine"}) {
+            const bool combines = std::string(kind) != "SearchRegEx";
+            const std::string patternJson = Json::valueToQuotedString(pattern);
+            const std::string later = std::string(R"({")") + kind + R"(": )" +
+                                      (combines ? "[" + patternJson + R"(, "-"])" : patternJson) + "}";
+            // The first search finds nothing, so the later one reads an
+            // empty text; with an empty input the first one does too.
+            for (const char* text : {"abc", ""}) {
+                const std::string steps = R"([{"SearchRegEx": "Z+"}, )" + later + "]";
+                long long expected = 0;
+                {
+                    PatternWorkBudget budget;
+                    std::string current = text;
+                    for (const Json::Value& step : ParseJson(steps)) {
+                        ProcessingStep read;
+                        ParseProcessingSteps(read, step);
+                        current = ApplyProcessingStep(spec, current, read);
+                    }
+                    EXPECT_EQ(current, "") << later;
+                    expected = budget.Spent();
+                }
+                PatternWorkBudget budget;
+                EXPECT_EQ(Run(R"({"PreProcess": )" + steps + "}", text), -90005) << later;
+                EXPECT_EQ(message, "fullCodeString is empty");
+                EXPECT_EQ(budget.Spent(), expected) << later << " on " << text;
+            }
+        }
+    }
+}
+
+TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
+    struct Case {
+        const char* pattern;
+        bool costsNothing;
+    };
+    const Case cases[] = {
+        {"[A-Z0-9<]+", true}, {"(?:^|[^A-Z])P[A-Z]{3}(?![A-Z])", true}, {"(", true},
+        {"^", false},         {"a*", false},                          {"x?", false},
+        {"$", false},         {"\\b", false},                         {"(?:)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SearchCostsNothingOnEmptyText(c.pattern), c.costsNothing) << c.pattern;
+        PatternWorkBudget budget;
+        EXPECT_EQ(RegexSearchFirst("", c.pattern), "") << c.pattern;
+        if (c.costsNothing) {
+            EXPECT_EQ(budget.Spent(), 0) << c.pattern;
+        }
+    }
 }
 
 TEST_F(RunPreProcessTest, DecryptFailureLeavesTheRootAlone) {
