@@ -50,11 +50,8 @@ CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code
 // One run of a specification over the bytes. Only a successful run makes a
 // result; a failed run's tree dies with its template, whose vote table the
 // unfinished tree still uses.
-std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const unsigned char* bytes,
-                                                int length, int& code) {
-    CCodeTemplate spec(base);
-    spec.input = bytes;
-    spec.inputLength = length;
+std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const std::string& text, int& code) {
+    CCodeTemplate spec(base, text);
     std::string message;  // the run's message is not reported
     code = spec.Extract(message);
     if (code != 0) return nullptr;
@@ -175,12 +172,16 @@ int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParse
     int code = 0;
     CSetting* setting = ChooseTaskSetting(state, taskName, code);
     if (!setting) return code;
+    // The code bytes as one text that every run reads.
+    const std::string text = bytes != nullptr && length > 0
+                                 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))
+                                 : std::string();
     std::vector<CParsedResultInner*> candidates;
     int firstFailure = 0;
     for (const CCodeTemplateBase* base : setting->templates) {
         if (!base) continue;
         int templateCode = 0;
-        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, bytes, length, templateCode);
+        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, text, templateCode);
         if (result) candidates.push_back(result.release());
         if (firstFailure == 0) firstFailure = templateCode;
     }

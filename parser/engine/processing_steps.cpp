@@ -293,45 +293,56 @@ int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::strin
     return RunPreProcess(spec, PreProcessPlan(preProcess), message);
 }
 
-int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
-    std::string input = (spec.input != nullptr && spec.inputLength > 0)
-                            ? std::string(reinterpret_cast<const char*>(spec.input),
-                                          static_cast<size_t>(spec.inputLength))
-                            : std::string();
-    FieldNode& root = *spec.root;
-    if (!plan.hasList) {
-        root.rawValue = std::move(input);
-    } else {
-        std::string current;
-        bool started = false;
-        for (const PreProcessPlan::Entry& entry : plan.entries) {
-            if (entry.isConversion) {
-                // A conversion always reads the code bytes as they came in.
-                const int result = CallConversionFunction(spec, input.data(), static_cast<int>(input.size()),
-                                                          entry.functionName, current);
-                if (result != 0) {
-                    message = "Decrypt failed";
-                    return kPreProcessFailed;
-                }
-                started = true;
-                continue;
-            }
-            // The first step reads the code bytes in place.
-            const std::string& text = started ? current : input;
-            if (text.empty() && entry.skipsEmptyText) {
-                current.clear();
-            } else {
-                current = ApplyProcessingStep(spec, text, entry.step);
+namespace {
+
+// The text that the "PreProcess" list makes of the input; false with the
+// message when a conversion fails.
+bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const std::string& input,
+                       std::string& current, std::string& message) {
+    bool started = false;
+    for (const PreProcessPlan::Entry& entry : plan.entries) {
+        if (entry.isConversion) {
+            // A conversion always reads the code bytes as they came in.
+            const int result = CallConversionFunction(spec, input.data(), static_cast<int>(input.size()),
+                                                      entry.functionName, current);
+            if (result != 0) {
+                message = "Decrypt failed";
+                return false;
             }
             started = true;
+            continue;
         }
-        root.rawValue = std::move(current);
+        // The first step reads the code bytes in place.
+        const std::string& text = started ? current : input;
+        if (text.empty() && entry.skipsEmptyText) {
+            current.clear();
+        } else {
+            current = ApplyProcessingStep(spec, text, entry.step);
+        }
+        started = true;
     }
-    if (root.rawValue.empty()) {
+    return true;
+}
+
+}  // namespace
+
+int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
+    // A run made over a text reads it in place; otherwise the bytes are copied.
+    std::string copied;
+    if (!spec.inputText && spec.input != nullptr && spec.inputLength > 0)
+        copied.assign(reinterpret_cast<const char*>(spec.input), static_cast<size_t>(spec.inputLength));
+    const std::string& input = spec.inputText ? *spec.inputText : copied;
+    std::string text;
+    if (!plan.hasList) {
+        text = spec.inputText ? input : std::move(copied);
+    } else if (!RunPreProcessList(spec, plan, input, text, message)) {
+        return kPreProcessFailed;
+    }
+    if (text.empty()) {
         message = "fullCodeString is empty";
         return kPreProcessFailed;
     }
-    root.value = root.rawValue;
+    spec.SetCodeText(std::move(text));
     SetCodeFeatureMatch(spec, plan);
     return 0;
 }

@@ -13,11 +13,20 @@ CCodeTemplate::CCodeTemplate(const CCodeTemplateBase& base) : specification(base
     BuildRoot();
 }
 
+CCodeTemplate::CCodeTemplate(const CCodeTemplateBase& base, const std::string& text)
+    : specification(base), inputText(&text) {}
+
 CCodeTemplate::~CCodeTemplate() {
     // The tree goes first: its nodes name the vote table, which then goes
     // whole, so they need not erase their entries one by one.
     discardsVotes = true;
     root.reset();
+}
+
+void CCodeTemplate::SetCodeText(std::string text) {
+    if (!root) BuildRoot();
+    root->value = text;
+    root->rawValue = std::move(text);
 }
 
 void CCodeTemplate::BuildRoot() {

@@ -440,6 +440,10 @@ public:
     // not even its texts, and never its library reference; everything loaded
     // is read in place, so the loaded specification must outlive the run.
     explicit CCodeTemplate(const CCodeTemplateBase& base);
+    // The same over text, which it reads in place and which must outlive
+    // it. Its root is made only when the pre-processing has given the code
+    // text: a run that fails before costs little.
+    CCodeTemplate(const CCodeTemplateBase& base, const std::string& text);
     CCodeTemplate(const CCodeTemplate&) = delete;
     CCodeTemplate& operator=(const CCodeTemplate&) = delete;
     // Destroys a tree that was never handed over while the vote table still
@@ -451,6 +455,9 @@ public:
     int Extract(std::string& message);
     // The same run with the given "Fields" and pre-processing object.
     int Extract(const Json::Value& fields, const Json::Value& preProcess, std::string& message);
+    // Gives the root, made first when there is none yet, the pre-processed
+    // code text as its raw text and value.
+    void SetCodeText(std::string text);
 
     // Read-only: any number of parses read one loaded specification at once.
     // Read what was loaded (texts such as codeType included) through it: the
@@ -460,6 +467,7 @@ public:
     std::unique_ptr<FieldNode> root;
     const unsigned char* input = nullptr;  // not owned
     int inputLength = 0;
+    const std::string* inputText = nullptr;  // not owned; read instead of input when set
     int codeFeatureMatch = 0;  // 0 no pattern, 1 full match, 2 no match
     std::vector<XmlAttribute> xmlAttributes;
     CodeFeatureCounts featureCounts;

@@ -607,6 +607,46 @@ TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
     }
 }
 
+// A run made over a text reads it in place and makes its root only when the
+// pre-processing gives a code text; it ends as a run over the bytes does.
+TEST_F(RunPreProcessTest, ARunOverATextEndsAsARunOverItsBytes) {
+    ASSERT_TRUE(library.Loaded());
+    struct Case {
+        const char* preProcess;
+        const char* input;
+    };
+    const Case cases[] = {
+        {R"({})", " raw "},
+        {R"({"PreProcess": [{"Trim": true}], "CodeFeaturePattern": "x"})", "  ab  "},
+        {R"({"PreProcess": [{"Trim": true}], "CodeFeaturePattern": "x"})", "  a1  "},
+        {R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTT_toUpper"}]})", " ab "},
+        {R"({"PreProcess": [{"SearchRegEx": "[a-z]+"}, {"Substring": [1]}]})", "12abc3"},
+        {R"({"PreProcess": [{"SearchRegEx": "Z+"}, {"SearchRegEx": "[a-z]*"}]})", "abc"},
+        {R"({"PreProcess": [{"FunctionName": "SFTT_failWithText"}]})", "ab"},
+        {R"({})", ""},
+    };
+    spec.codeFeaturePattern = "[a-z]+";
+    for (const Case& c : cases) {
+        message = "untouched";
+        spec.codeFeatureMatch = 0;
+        const int code = Run(c.preProcess, c.input);
+        const std::string text = c.input;
+        CCodeTemplate run(spec, text);
+        std::string runMessage = "untouched";
+        EXPECT_EQ(RunPreProcess(run, ParseJson(c.preProcess), runMessage), code) << c.preProcess;
+        EXPECT_EQ(runMessage, message) << c.preProcess;
+        if (code != 0) {
+            EXPECT_FALSE(run.root) << c.preProcess;
+            continue;
+        }
+        ASSERT_TRUE(run.root) << c.preProcess;
+        EXPECT_EQ(run.root->fieldName, kRootFieldName);
+        EXPECT_EQ(run.root->rawValue, spec.root->rawValue) << c.preProcess;
+        EXPECT_EQ(run.root->value, spec.root->value) << c.preProcess;
+        EXPECT_EQ(run.codeFeatureMatch, spec.codeFeatureMatch) << c.preProcess;
+    }
+}
+
 TEST_F(RunPreProcessTest, DecryptFailureLeavesTheRootAlone) {
     spec.root->rawValue = spec.root->value = "before";
     EXPECT_EQ(Run(R"({"PreProcess": [{"Trim": true}, {"FunctionName": "SFTT_failWithText"}]})", " ab"), -90005);
