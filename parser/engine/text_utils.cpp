@@ -329,7 +329,8 @@ public:
     struct Entry {
         MatchKind kind;
         CompiledPattern code;
-        std::string text;
+        std::string ownText;     // empty when an earlier entry holds the text
+        const std::string* text;  // ownText or that entry's
         MatchResult result;
         long long steps;
     };
@@ -338,8 +339,8 @@ public:
         const auto range = entries_.equal_range(KeyOf(kind, code, TextHash(text)));
         for (auto it = range.first; it != range.second; ++it) {
             const Entry& entry = it->second;
-            if (entry.kind == kind && entry.code.get() == code && std::string_view(entry.text) == text) {
-                Remember(entry.text);
+            if (entry.kind == kind && entry.code.get() == code && std::string_view(*entry.text) == text) {
+                Remember(*entry.text);
                 return &entry;
             }
         }
@@ -356,9 +357,16 @@ public:
             lastText_ = nullptr;
         }
         bytes_ += text.size();
-        const auto added =
-            entries_.emplace(KeyOf(kind, code.get(), textHash), Entry{kind, code, std::string(text), result, steps});
-        Remember(added->second.text);
+        // The text met last is an entry's already: pattern after pattern
+        // meets one text, and entries only ever go all at once, so the new
+        // entry shares it instead of a copy to make and to free.
+        const std::string* held = lastText_;
+        Entry& added = entries_
+                           .emplace(KeyOf(kind, code.get(), textHash),
+                                    Entry{kind, code, held ? std::string() : std::string(text), held, result, steps})
+                           ->second;
+        if (!held) added.text = &added.ownText;
+        Remember(*added.text);
     }
 
 private:
@@ -384,7 +392,7 @@ private:
 
     std::unordered_multimap<size_t, Entry> entries_;
     size_t bytes_ = 0;
-    mutable const std::string* lastText_ = nullptr;  // null, or an entry's text whose hash is lastHash_
+    mutable const std::string* lastText_ = nullptr;  // null, or an entry's own text whose hash is lastHash_
     mutable size_t lastHash_ = 0;
 };
 

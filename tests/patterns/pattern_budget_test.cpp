@@ -136,6 +136,30 @@ TEST(PatternWorkBudget, AMatchAskedAgainCostsWhatItCostTheFirstTime) {
               std::vector<long long>(costs.begin() + 3, costs.end()));
 }
 
+// One text meets pattern after pattern, and the kept matches share it; over
+// more texts than the budget keeps matches for, whatever is asked again
+// still gives what it gave and costs what it cost.
+TEST(PatternWorkBudget, KeptMatchesOfOneTextGiveWhatTheyFoundAfterTheKeptOnesStartAfresh) {
+    const int kTexts = 3000;  // three matches each: the kept ones start afresh twice
+    auto textOf = [](int i) { return "document number " + std::to_string(i) + " issued at the counter"; };
+    PatternWorkBudget budget;
+    std::vector<long long> costs;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kTexts; ++i) {
+            const std::string text = textOf(i);
+            const long long before = budget.Spent();
+            ASSERT_EQ(RegexSearchFirst(text, "[0-9]+"), std::to_string(i)) << i;
+            ASSERT_EQ(RegexSearchAll(text, "[a-z]{7,}"), std::vector<std::string>({"document", "counter"})) << i;
+            ASSERT_FALSE(RegexFullMatch(text, "[a-z ]+")) << i;
+            if (round == 0) {
+                costs.push_back(budget.Spent() - before);
+            } else {
+                ASSERT_EQ(budget.Spent() - before, costs[static_cast<size_t>(i)]) << i;
+            }
+        }
+    }
+}
+
 // With fewer steps left than a kept match cost, the match runs again and
 // stops where it would have stopped.
 TEST(PatternWorkBudget, AMatchThatTheRestCannotPayForRunsAgain) {
