@@ -464,6 +464,8 @@ public:
     // members this template inherits are left empty unless it is its own
     // specification.
     const CCodeTemplateBase& specification;
+    // Null in a run made over a text until its pre-processing gives the
+    // code text (SetCodeText).
     std::unique_ptr<FieldNode> root;
     const unsigned char* input = nullptr;  // not owned
     int inputLength = 0;
