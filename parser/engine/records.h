@@ -290,7 +290,7 @@ struct ByCreationOrder {
 // or removing an entry moves the others, so no walk over the list may change
 // it.
 template <typename Entry>
-class NodeList {
+class CreationOrderedList {
 public:
     using value_type = Entry;
     using iterator = typename std::vector<Entry>::iterator;
@@ -305,50 +305,55 @@ public:
     void clear() { entries_.clear(); }
     void reserve(size_t count) { entries_.reserve(count); }
 
-    iterator find(const FieldNode* node) {
-        const auto at = LowerBound(node);
-        return at != entries_.end() && KeyOf(*at) == node ? at : entries_.end();
-    }
-    const_iterator find(const FieldNode* node) const { return const_cast<NodeList&>(*this).find(node); }
-    size_t count(const FieldNode* node) const { return find(node) != end() ? 1 : 0; }
+    iterator find(const FieldNode* node) { return begin() + static_cast<std::ptrdiff_t>(PlaceOf(node)); }
+    const_iterator find(const FieldNode* node) const { return begin() + static_cast<std::ptrdiff_t>(PlaceOf(node)); }
+    size_t count(const FieldNode* node) const { return PlaceOf(node) != entries_.size() ? 1 : 0; }
     size_t erase(const FieldNode* node) {
-        const auto at = find(node);
-        if (at == entries_.end()) return 0;
-        entries_.erase(at);
+        const size_t place = PlaceOf(node);
+        if (place == entries_.size()) return 0;
+        entries_.erase(begin() + static_cast<std::ptrdiff_t>(place));
         return 1;
     }
 
 protected:
     static const FieldNode* KeyOf(const FieldNode* node) { return node; }
     static const FieldNode* KeyOf(const std::pair<FieldNode*, int>& entry) { return entry.first; }
-    iterator LowerBound(const FieldNode* node);
+    // Where node's entry is or would go.
+    size_t LowerBound(const FieldNode* node) const;
+    // Where node's entry is; size() when there is none.
+    size_t PlaceOf(const FieldNode* node) const {
+        const size_t place = LowerBound(node);
+        return place != entries_.size() && KeyOf(entries_[place]) == node ? place : entries_.size();
+    }
 
     std::vector<Entry> entries_;
 };
 
-class NodeSet : public NodeList<FieldNode*> {
+class NodeSet : public CreationOrderedList<FieldNode*> {
 public:
     // False when node is in the set already.
     bool insert(FieldNode* node) {
-        const auto at = LowerBound(node);
-        if (at != entries_.end() && *at == node) return false;
-        entries_.insert(at, node);
+        const size_t place = LowerBound(node);
+        if (place != entries_.size() && entries_[place] == node) return false;
+        entries_.insert(begin() + static_cast<std::ptrdiff_t>(place), node);
         return true;
     }
 };
 
-class NodeCountMap : public NodeList<std::pair<FieldNode*, int>> {
+class NodeCountMap : public CreationOrderedList<std::pair<FieldNode*, int>> {
 public:
     // The count of node, made at 0 when node has none.
     int& operator[](FieldNode* node) {
-        auto at = LowerBound(node);
-        if (at == entries_.end() || at->first != node) at = entries_.emplace(at, node, 0);
-        return at->second;
+        const size_t place = LowerBound(node);
+        if (place == entries_.size() || entries_[place].first != node) {
+            entries_.emplace(begin() + static_cast<std::ptrdiff_t>(place), node, 0);
+        }
+        return entries_[place].second;
     }
     int at(const FieldNode* node) const {
-        const auto found = find(node);
-        if (found == end()) throw std::out_of_range("no count for this node");
-        return found->second;
+        const size_t place = PlaceOf(node);
+        if (place == entries_.size()) throw std::out_of_range("no count for this node");
+        return entries_[place].second;
     }
 };
 
@@ -423,10 +428,12 @@ inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) 
 }
 
 template <typename Entry>
-typename NodeList<Entry>::iterator NodeList<Entry>::LowerBound(const FieldNode* node) {
-    return std::lower_bound(entries_.begin(), entries_.end(), node, [](const Entry& entry, const FieldNode* key) {
-        return ByCreationOrder()(KeyOf(entry), key);
-    });
+size_t CreationOrderedList<Entry>::LowerBound(const FieldNode* node) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), node,
+                                     [](const Entry& entry, const FieldNode* key) {
+                                         return ByCreationOrder()(KeyOf(entry), key);
+                                     });
+    return static_cast<size_t>(at - entries_.begin());
 }
 
 // The per-parse template: a loaded code specification together with the
