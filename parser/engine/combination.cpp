@@ -134,9 +134,9 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
     field.location.selectedOption = static_cast<int>(winner);
     std::vector<Candidate>& candidates = options[winner].candidates;
     if (!candidates.empty()) {
-        const Candidate first = std::move(candidates.front());
+        // Applying reads the candidate only: it can leave the list after.
+        ApplyCandidate(field, candidates.front());
         candidates.erase(candidates.begin());
-        ApplyCandidate(field, first);
     }
     if (options[winner].score < 0) {
         spec.votes.Subtract(&field, kBadWinnerPenalty);

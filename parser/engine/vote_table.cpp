@@ -73,7 +73,11 @@ void OptionVoteTable::Reset(const FieldNode* node) {
     slot.total = 0;
 }
 
-int OptionVoteTable::SaveSnapshot() { return snapshotCount++; }
+int OptionVoteTable::SaveSnapshot() {
+    // A search journals a few hundred changes: skip the first doublings.
+    if (journal.capacity() < kFirstJournalItems) journal.reserve(kFirstJournalItems);
+    return snapshotCount++;
+}
 
 void OptionVoteTable::RestoreSnapshot(int number) {
     if (number >= snapshotCount) return;

@@ -77,6 +77,7 @@ private:
     // Slots live in chunks that never move: a growing table moves no entry.
     // The first chunk is part of the table, so that a run whose tree stays
     // small allocates none.
+    static constexpr size_t kFirstJournalItems = 256;
     static constexpr size_t kChunkBits = 4;
     static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
 
