@@ -7,7 +7,7 @@ namespace sft {
 
 namespace {
 
-constexpr size_t kSlotsReserved = 64;
+constexpr size_t kSlotsReserved = 128;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 8 * 1024 * 1024;
 
@@ -52,7 +52,7 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     // Most misses meet no state like this one: the declaration is read only
     // for a state that matches.
     for (size_t i = 0; i < slot->count; ++i) {
-        const Entry& entry = slot->entries[i];
+        const Entry& entry = entries_[slot->entries[i]];
         if (Matches(entry, state)) return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
     }
     return nullptr;
@@ -72,8 +72,9 @@ const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index,
 
 void LocationMemo::Empty(Slot& slot) {
     for (size_t i = 0; i < slot.count; ++i) {
-        bytes_ -= slot.entries[i].bytes;
-        slot.entries[i] = Entry();
+        Entry& entry = entries_[slot.entries[i]];
+        bytes_ -= entry.bytes;
+        entry = Entry();
     }
     slot.count = 0;
     slot.next = 0;
@@ -82,9 +83,13 @@ void LocationMemo::Empty(Slot& slot) {
 LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
                                           const PositionState& state) {
     if (SlotOf(node, index, option) == nullptr) {
-        // A specification has a few dozen options: moving slots as the list
-        // grows would cost more than room for them.
-        if (slots_.capacity() == 0) slots_.reserve(kSlotsReserved);
+        // A specification has up to about a hundred options, most with one
+        // state: moving slots and entries as the lists grow would cost more
+        // than room for them.
+        if (slots_.capacity() == 0) {
+            slots_.reserve(kSlotsReserved);
+            entries_.reserve(kSlotsReserved);
+        }
         option.locationSlot = slots_.size();
         slots_.emplace_back();
         slots_.back().node = node.CreationNumber();
@@ -100,10 +105,17 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
 }
 
 LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
-    if (slot.count < kStatesPerOption) return slot.entries[slot.count++];
-    Entry& oldest = slot.entries[slot.next];
+    if (slot.count < slot.taken) return entries_[slot.entries[slot.count++]];
+    if (slot.taken < kStatesPerOption) {
+        entries_.emplace_back();
+        bytes_ += sizeof(Entry);
+        slot.entries[slot.taken++] = static_cast<uint32_t>(entries_.size() - 1);
+        ++slot.count;
+        return entries_.back();
+    }
+    Entry& oldest = entries_[slot.entries[slot.next]];
     bytes_ -= oldest.bytes;
-    slot.next = (slot.next + 1) % kStatesPerOption;
+    slot.next = static_cast<unsigned char>((slot.next + 1) % kStatesPerOption);
     return oldest;
 }
 
@@ -114,6 +126,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     const size_t bytes = state.text->size() + result.size() + option.candidates.size() * sizeof(Candidate);
     if (bytes_ + bytes > kMaxBytes) {
         slots_.clear();
+        entries_.clear();
         bytes_ = 0;
     }
     Slot& slot = SlotFor(node, index, option, state);

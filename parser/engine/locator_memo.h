@@ -107,10 +107,13 @@ private:
         uint64_t node = 0;  // creation number
         int index = 0;
         Declaration declaration;
-        // In place: a slot is made for most options a run locates.
-        std::array<Entry, kStatesPerOption> entries;
-        size_t count = 0;  // of entries taken
-        size_t next = 0;   // the entry that the next state replaces once all are taken
+        // Places in entries_: slots stay small, so making one and growing
+        // their list stay cheap, and an entry once taken is filled again in
+        // place.
+        std::array<uint32_t, kStatesPerOption> entries{};
+        unsigned char taken = 0;  // entries given to the slot
+        unsigned char count = 0;  // of them holding a state
+        unsigned char next = 0;   // the entry that the next state replaces once all hold one
     };
 
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
@@ -131,6 +134,7 @@ private:
     const Slot* SlotOf(const FieldNode& node, int index, const LocationOption& option) const;
 
     std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
     std::shared_ptr<const std::string> lastText_;
     std::shared_ptr<const std::string> lastWholeCode_;
     size_t bytes_ = 0;

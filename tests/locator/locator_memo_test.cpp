@@ -69,6 +69,60 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
     EXPECT_EQ(Kept("CD"), "none");
 }
 
+// Several options of several nodes recorded by turns, each in texts that the
+// others use too: a state must answer only for the option it was recorded
+// for, whichever order the options took their places in.
+TEST(LocationMemoOptionsTest, EachOptionFindsOnlyItsOwnStates) {
+    struct Located {
+        const FieldNode* node;
+        int index;
+        LocationOption* option;
+        std::string name;
+    };
+    FieldNode first{nullptr};
+    FieldNode second{nullptr};
+    std::vector<LocationOption> firstOptions(2);
+    std::vector<LocationOption> secondOptions(2);
+    const std::vector<Located> located = {
+        {&first, 1, &firstOptions[1], "first/1"},
+        {&second, 0, &secondOptions[0], "second/0"},
+        {&first, 0, &firstOptions[0], "first/0"},
+        {&second, 1, &secondOptions[1], "second/1"},
+    };
+    // More texts than an option keeps states for: the oldest give way.
+    const std::vector<std::string> texts = {"A", "BC", "DEF", "GHIJ", "KLMNO", "PQRSTU"};
+    const auto stateIn = [](const Located& at, const std::string& text) {
+        PositionState state;
+        state.option = at.option;
+        state.text = &text;
+        return state;
+    };
+    LocationMemo memo;
+    for (const std::string& text : texts) {
+        for (const Located& at : located) {
+            at.option->candidates.assign(1, Candidate(text + "@" + at.name, text, 0, 1, 0, 1, 0));
+            at.option->score = static_cast<int>(text.size());
+            memo.Record(*at.node, at.index, *at.option, stateIn(at, text), false, at.name + " in " + text);
+        }
+    }
+
+    for (const Located& at : located) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(at.name + " in " + texts[i]);
+            const PositionOutcome* kept = memo.Find(*at.node, at.index, stateIn(at, texts[i]));
+            if (i + LocationMemo::kStatesPerOption < texts.size()) {
+                EXPECT_EQ(kept, nullptr);
+                continue;
+            }
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->result, at.name + " in " + texts[i]);
+            ASSERT_EQ(kept->candidates.size(), 1u);
+            EXPECT_EQ(std::string(kept->candidates.front().rawValue.view()), texts[i] + "@" + at.name);
+            EXPECT_EQ(kept->score, static_cast<int>(texts[i].size()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sft
 }  // namespace korvanto
