@@ -438,7 +438,7 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
     StateOf(root, node, option, *text, state);
     if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
-        option.candidates = kept->candidates;
+        spec.locations->CopyCandidates(*kept, option.candidates);
         option.score = kept->score;
         if (kept->textReplaced) text = &root.rawValue;
         return wantsText ? kept->result : std::string();

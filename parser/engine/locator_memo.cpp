@@ -1,5 +1,6 @@
 #include "parser/engine/locator_memo.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvanto {
@@ -74,10 +75,23 @@ void LocationMemo::Empty(Slot& slot) {
     for (size_t i = 0; i < slot.count; ++i) {
         Entry& entry = entries_[slot.entries[i]];
         bytes_ -= entry.bytes;
+        // The entry keeps its stretch of candidates for the next state.
+        const uint32_t first = entry.outcome.firstCandidate;
+        const uint32_t room = entry.candidateRoom;
+        std::fill_n(candidates_.begin() + first, entry.outcome.candidateCount, Candidate());
         entry = Entry();
+        entry.outcome.firstCandidate = first;
+        entry.candidateRoom = room;
     }
     slot.count = 0;
     slot.next = 0;
+}
+
+void LocationMemo::Clear() {
+    slots_.clear();
+    entries_.clear();
+    candidates_.clear();
+    bytes_ = 0;
 }
 
 LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
@@ -89,6 +103,7 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
         if (slots_.capacity() == 0) {
             slots_.reserve(kSlotsReserved);
             entries_.reserve(kSlotsReserved);
+            candidates_.reserve(kSlotsReserved);
         }
         option.locationSlot = slots_.size();
         slots_.emplace_back();
@@ -119,16 +134,38 @@ LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
     return oldest;
 }
 
+void LocationMemo::KeepCandidates(Entry& entry, const std::vector<Candidate>& list) {
+    PositionOutcome& outcome = entry.outcome;
+    const auto first = candidates_.begin() + outcome.firstCandidate;
+    // What the state before left beyond the new list would keep its texts
+    // alive.
+    if (list.size() <= entry.candidateRoom) {
+        std::copy(list.begin(), list.end(), first);
+        if (outcome.candidateCount > list.size()) {
+            std::fill(first + static_cast<std::ptrdiff_t>(list.size()), first + outcome.candidateCount, Candidate());
+        }
+    } else {
+        std::fill_n(first, outcome.candidateCount, Candidate());
+        const size_t at = candidates_.size();
+        candidates_.insert(candidates_.end(), list.begin(), list.end());
+        bytes_ += list.size() * sizeof(Candidate);
+        outcome.firstCandidate = static_cast<uint32_t>(at);
+        entry.candidateRoom = static_cast<uint32_t>(list.size());
+    }
+    outcome.candidateCount = static_cast<uint32_t>(list.size());
+}
+
+void LocationMemo::CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const {
+    const auto first = candidates_.begin() + outcome.firstCandidate;
+    list.assign(first, first + outcome.candidateCount);
+}
+
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
                           bool textReplaced, const std::string& result) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
-    const size_t bytes = state.text->size() + result.size() + option.candidates.size() * sizeof(Candidate);
-    if (bytes_ + bytes > kMaxBytes) {
-        slots_.clear();
-        entries_.clear();
-        bytes_ = 0;
-    }
+    const size_t bytes = state.text->size() + result.size();
+    if (bytes_ + bytes + option.candidates.size() * sizeof(Candidate) > kMaxBytes) Clear();
     Slot& slot = SlotFor(node, index, option, state);
     Entry& entry = EntryToFill(slot);
     bytes_ += bytes;
@@ -136,7 +173,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     try {
         entry.text = Keep(*state.text, lastText_);
         entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : nullptr;
-        entry.outcome.candidates = option.candidates;
+        KeepCandidates(entry, option.candidates);
         entry.outcome.result = result;
     } catch (...) {
         // A half-filled entry would answer for a state it does not hold.

@@ -52,7 +52,10 @@ struct PositionState {
 
 // What such a location leaves behind in an option whose list was empty.
 struct PositionOutcome {
-    std::vector<Candidate> candidates;
+    // Where its candidates stand in the memo's list of them
+    // (LocationMemo::CopyCandidates).
+    uint32_t firstCandidate = 0;
+    uint32_t candidateCount = 0;
     int score = 0;
     bool textReplaced = false;  // by the root's raw text
     std::string result;
@@ -70,6 +73,9 @@ public:
     // and returned; keeps the option's place in its locationSlot.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
                 bool textReplaced, const std::string& result);
+    // Puts the candidates of an outcome that Find gave in list, in place of
+    // what it held.
+    void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const;
 
 private:
     // What a location reads of a separator: a pattern is never run by a
@@ -101,7 +107,10 @@ private:
         ReferenceState start;
         ReferenceState end;
         PositionOutcome outcome;
-        size_t bytes = 0;
+        // Candidates the entry's stretch of the list has room for: a state
+        // that takes the entry's place fills it again when its list fits.
+        uint32_t candidateRoom = 0;
+        size_t bytes = 0;  // of its texts; the list of candidates counts its own
     };
     struct Slot {
         uint64_t node = 0;  // creation number
@@ -121,6 +130,11 @@ private:
     static bool Declares(const Declaration& declaration, const PositionState& state);
     static bool Matches(const Entry& entry, const PositionState& state);
     void Empty(Slot& slot);
+    // Drops every state and candidate kept.
+    void Clear();
+    // Puts list in the entry's stretch of candidates, or in a new one at
+    // the end when it does not fit.
+    void KeepCandidates(Entry& entry, const std::vector<Candidate>& list);
     // The slot of option index of node for this state's declaration, made
     // or emptied as needed.
     Slot& SlotFor(const FieldNode& node, int index, LocationOption& option, const PositionState& state);
@@ -135,6 +149,9 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<Entry> entries_;
+    // The candidates of every entry in one list: a location mostly leaves
+    // one or two, and a list of their own would cost an allocation each.
+    std::vector<Candidate> candidates_;
     std::shared_ptr<const std::string> lastText_;
     std::shared_ptr<const std::string> lastWholeCode_;
     size_t bytes_ = 0;

@@ -35,7 +35,9 @@ protected:
         const PositionOutcome* kept = memo.Find(node, 0, StateIn(text));
         if (kept == nullptr) return "none";
         std::string values;
-        for (const Candidate& c : kept->candidates) values += std::string(c.value.view()) + ",";
+        std::vector<Candidate> candidates;
+        memo.CopyCandidates(*kept, candidates);
+        for (const Candidate& c : candidates) values += std::string(c.value.view()) + ",";
         return values + " " + std::to_string(kept->score) + (kept->textReplaced ? " replaced " : " kept ") +
                kept->result;
     }
@@ -69,57 +71,70 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
     EXPECT_EQ(Kept("CD"), "none");
 }
 
-// Several options of several nodes recorded by turns, each in texts that the
-// others use too: a state must answer only for the option it was recorded
-// for, whichever order the options took their places in.
+// Options of two nodes recorded by turns in texts that the others use too:
+// a state answers only for the option it was recorded for, and a state that
+// takes an entry's place with a longer list leaves the candidates kept next
+// to the entry's alone.
 TEST(LocationMemoOptionsTest, EachOptionFindsOnlyItsOwnStates) {
+    FieldNode first{nullptr};
+    FieldNode second{nullptr};
+    std::vector<LocationOption> options(3);
     struct Located {
         const FieldNode* node;
         int index;
-        LocationOption* option;
-        std::string name;
     };
-    FieldNode first{nullptr};
-    FieldNode second{nullptr};
-    std::vector<LocationOption> firstOptions(2);
-    std::vector<LocationOption> secondOptions(2);
-    const std::vector<Located> located = {
-        {&first, 1, &firstOptions[1], "first/1"},
-        {&second, 0, &secondOptions[0], "second/0"},
-        {&first, 0, &firstOptions[0], "first/0"},
-        {&second, 1, &secondOptions[1], "second/1"},
-    };
-    // More texts than an option keeps states for: the oldest give way.
-    const std::vector<std::string> texts = {"A", "BC", "DEF", "GHIJ", "KLMNO", "PQRSTU"};
-    const auto stateIn = [](const Located& at, const std::string& text) {
+    const std::vector<Located> located = {{&first, 0}, {&first, 1}, {&second, 0}};
+    const auto stateIn = [&](size_t which, const std::string& text) {
         PositionState state;
-        state.option = at.option;
+        state.option = &options[which];
         state.text = &text;
         return state;
     };
     LocationMemo memo;
-    for (const std::string& text : texts) {
-        for (const Located& at : located) {
-            at.option->candidates.assign(1, Candidate(text + "@" + at.name, text, 0, 1, 0, 1, 0));
-            at.option->score = static_cast<int>(text.size());
-            memo.Record(*at.node, at.index, *at.option, stateIn(at, text), false, at.name + " in " + text);
+    // A candidate per byte, marked with the option that cut it.
+    const auto record = [&](size_t which, const std::string& text) {
+        LocationOption& option = options[which];
+        option.candidates.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const std::string value = text.substr(i, 1) + std::to_string(which);
+            option.candidates.emplace_back(value, value, 0, 1, 0, 1, 0);
         }
-    }
+        memo.Record(*located[which].node, located[which].index, option, stateIn(which, text), false, text);
+    };
+    const auto kept = [&](size_t which, const std::string& text) -> std::string {
+        const PositionOutcome* outcome = memo.Find(*located[which].node, located[which].index, stateIn(which, text));
+        if (outcome == nullptr) return "none";
+        std::vector<Candidate> candidates;
+        memo.CopyCandidates(*outcome, candidates);
+        std::string values;
+        for (const Candidate& c : candidates) values += std::string(c.value.view()) + ",";
+        return values + " " + outcome->result;
+    };
 
-    for (const Located& at : located) {
-        for (size_t i = 0; i < texts.size(); ++i) {
-            SCOPED_TRACE(at.name + " in " + texts[i]);
-            const PositionOutcome* kept = memo.Find(*at.node, at.index, stateIn(at, texts[i]));
-            if (i + LocationMemo::kStatesPerOption < texts.size()) {
-                EXPECT_EQ(kept, nullptr);
-                continue;
-            }
-            ASSERT_NE(kept, nullptr);
-            EXPECT_EQ(kept->result, at.name + " in " + texts[i]);
-            ASSERT_EQ(kept->candidates.size(), 1u);
-            EXPECT_EQ(std::string(kept->candidates.front().rawValue.view()), texts[i] + "@" + at.name);
-            EXPECT_EQ(kept->score, static_cast<int>(texts[i].size()));
-        }
+    // Option 0 keeps four states: "HIJ" takes the place of "AB", whose
+    // candidates lie right before those of option 1's "CD".
+    const std::vector<std::pair<size_t, std::string>> recorded = {
+        {0, "AB"}, {1, "CD"}, {2, "AB"}, {0, "E"}, {0, "F"}, {0, "G"}, {0, "HIJ"}, {1, "KLMNO"}, {2, "X"}};
+    for (const auto& [which, text] : recorded) record(which, text);
+
+    struct Case {
+        size_t which;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {0, "AB", "none"},
+        {0, "HIJ", "H0,I0,J0, HIJ"},
+        {0, "E", "E0, E"},
+        {1, "CD", "C1,D1, CD"},
+        {1, "KLMNO", "K1,L1,M1,N1,O1, KLMNO"},
+        {1, "AB", "none"},
+        {2, "AB", "A2,B2, AB"},
+        {2, "X", "X2, X"},
+        {2, "CD", "none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kept(c.which, c.text), c.expected) << "option " << c.which << " in " << c.text;
     }
 }
 
