@@ -189,7 +189,8 @@ uint32_t SeparatorNumbers::Number(const std::vector<std::string>& texts) {
 
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers)
     : text_(std::make_shared<const std::string>(text)),
-      numbers_(std::move(numbers)) {}
+      numbers_(std::move(numbers)),
+      sealedTexts_(numbers_->SealedTexts()) {}
 
 OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, SeparatorOccurrences& spare) {
     const uint32_t list = numbers_->Number(texts);
@@ -239,11 +240,7 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
     return kept.found;
 }
 
-OccurrenceView SeparatorIndex::TextOccurrences::OfText(uint32_t text) {
-    if (text < numbers_->SealedTexts()) {
-        if (!sealedScanned_) ScanSealed();
-        return OccurrenceView(sealedFound_.data() + sealedStart_[text], sealedStart_[text + 1] - sealedStart_[text]);
-    }
+OccurrenceView SeparatorIndex::TextOccurrences::OfTextAlone(uint32_t text) {
     if (text >= ofText_.size()) ofText_.resize(text + 1);
     Kept& kept = ofText_[text];
     if (kept.searched) return kept.occurrences;
@@ -261,15 +258,18 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfText(uint32_t text) {
 
 void SeparatorIndex::TextOccurrences::ScanSealed() {
     sealedScanned_ = true;
-    const uint32_t count = numbers_->SealedTexts();
+    const uint32_t count = sealedTexts_;
     struct Hit {
         uint32_t text;
         unsigned int start;
         unsigned int end;
     };
-    std::vector<Hit> hits;
-    std::vector<unsigned int> next(count, 0);  // occurrences of one text do not overlap
     const std::string& text = *text_;
+    std::vector<Hit> hits;
+    hits.reserve(text.size() / 4 + 16);  // a separator every few bytes, as in most codes
+    // Where each text's next occurrence may start: those of one text do not
+    // overlap. Then where each text's next occurrence is filed.
+    std::vector<unsigned int> next(count, 0);
     for (size_t at = 0; at < text.size(); ++at) {
         numbers_->ForEachSealedAt(text, at, [&](uint32_t number, size_t length) {
             if (at < next[number]) return;
@@ -282,8 +282,9 @@ void SeparatorIndex::TextOccurrences::ScanSealed() {
     for (const Hit& hit : hits) ++sealedStart_[hit.text + 1];
     for (uint32_t n = 0; n < count; ++n) sealedStart_[n + 1] += sealedStart_[n];
     sealedFound_.resize(hits.size());
-    std::vector<uint32_t> filled(sealedStart_.begin(), sealedStart_.end() - 1);
-    for (const Hit& hit : hits) sealedFound_[filled[hit.text]++] = {hit.start, hit.end};
+    std::vector<unsigned int>& filed = next;
+    filed.assign(sealedStart_.begin(), sealedStart_.end() - 1);
+    for (const Hit& hit : hits) sealedFound_[filed[hit.text]++] = {hit.start, hit.end};
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(const std::string& firstThree) {

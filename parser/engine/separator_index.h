@@ -167,6 +167,21 @@ private:
             uint32_t edgeCount = 0;
             uint32_t text = UINT32_MAX;  // UINT32_MAX where no text ends
         };
+        // The node after byte, 0 for none. A node has a few edges mostly:
+        // read one by one, they cost less than halving.
+        uint32_t Child(const Node& node, unsigned char byte) const {
+            const auto* edge = edges.data() + node.firstEdge;
+            const auto* last = edge + node.edgeCount;
+            constexpr uint32_t kFewEdges = 8;
+            if (node.edgeCount > kFewEdges) {
+                edge = std::lower_bound(edge, last, byte, [](const std::pair<unsigned char, uint32_t>& e,
+                                                             unsigned char b) { return e.first < b; });
+            } else {
+                while (edge != last && edge->first < byte) ++edge;
+            }
+            return edge != last && edge->first == byte ? edge->second : 0;
+        }
+
         uint32_t texts = 0;
         std::array<uint32_t, 256> rootEdges{};  // the node after each first byte; 0 for none
         std::vector<Node> nodes;                // nodes[0] is the root
@@ -210,12 +225,7 @@ void SeparatorNumbers::ForEachSealedAt(const std::string& text, size_t at, Found
         const Sealed::Node& here = sealed.nodes[node];
         if (here.text != UINT32_MAX) found(here.text, next - at);
         if (next == text.size()) return;
-        const auto first = sealed.edges.begin() + here.firstEdge;
-        const auto last = first + here.edgeCount;
-        const unsigned char byte = static_cast<unsigned char>(text[next]);
-        const auto edge = std::lower_bound(first, last, byte, [](const std::pair<unsigned char, uint32_t>& e,
-                                                                   unsigned char b) { return e.first < b; });
-        node = edge != last && edge->first == byte ? edge->second : 0;
+        node = sealed.Child(here, static_cast<unsigned char>(text[next]));
     }
 }
 
@@ -246,7 +256,13 @@ public:
 
         OccurrenceView OfList(uint32_t list, SeparatorOccurrences& spare);
         // Searches the text numbered text when it is new to this one.
-        OccurrenceView OfText(uint32_t text);
+        OccurrenceView OfText(uint32_t text) {
+            if (text >= sealedTexts_) return OfTextAlone(text);
+            if (!sealedScanned_) ScanSealed();
+            return OccurrenceView(sealedFound_.data() + sealedStart_[text], sealedStart_[text + 1] - sealedStart_[text]);
+        }
+        // Searches one text not sealed.
+        OccurrenceView OfTextAlone(uint32_t text);
         // Finds every sealed text at once, at the first need of one.
         void ScanSealed();
         // Where each byte value stands in the text, and each pair of bytes,
@@ -262,6 +278,7 @@ public:
         std::vector<Kept> ofText_;  // by text number, for texts not sealed
         // The occurrences of the sealed texts, by text number and then by
         // start; those of text n from sealedStart_[n] to sealedStart_[n + 1].
+        const uint32_t sealedTexts_;  // the numbering's SealedTexts
         bool sealedScanned_ = false;
         SeparatorOccurrences sealedFound_;
         std::vector<uint32_t> sealedStart_;
