@@ -74,7 +74,6 @@ void OptionVoteTable::Reset(const FieldNode* node) {
 }
 
 int OptionVoteTable::SaveSnapshot() {
-    // A search journals a few hundred changes: skip the first doublings.
     if (journal.capacity() < kFirstJournalItems) journal.reserve(kFirstJournalItems);
     return snapshotCount++;
 }

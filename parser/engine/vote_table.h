@@ -77,7 +77,6 @@ private:
     // Slots live in chunks that never move: a growing table moves no entry.
     // The first chunk is part of the table, so that a run whose tree stays
     // small allocates none.
-    static constexpr size_t kFirstJournalItems = 256;
     static constexpr size_t kChunkBits = 4;
     static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
 
@@ -123,6 +122,9 @@ private:
     // entries changed since its snapshot was taken: every other total
     // already equals its saved one.
     std::vector<JournalItem> journal;
+    // Room the journal gets at the first snapshot: a search journals a few
+    // hundred changes, and regrowing from one item costs more than that.
+    static constexpr size_t kFirstJournalItems = 256;
 };
 
 }  // namespace sft
