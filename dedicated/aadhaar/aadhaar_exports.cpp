@@ -5,23 +5,24 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 using namespace korvanto::sftv;
 
 namespace {
 
-bool IsDecimalNumberText(const std::string& text) {
+bool IsDecimalNumberText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int ConvertAadhaarText(const std::string& input, std::string& output) {
+int ConvertAadhaarText(std::string_view input, std::string& output) {
     // Text that is no number (a record converted before, another code) is
     // passed on unchanged for the next steps to read.
     if (!IsDecimalNumberText(input)) {
         output = input;
         return 0;
     }
-    return ConvertAadhaarQr(input, output);
+    return ConvertAadhaarQr(std::string(input), output);
 }
 
 }  // namespace

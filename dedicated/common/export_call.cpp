@@ -5,14 +5,21 @@
 namespace korvanto {
 namespace sftv {
 
-bool CopyInput(const char* data, int length, std::string& copy) {
+bool ReadInput(const char* data, int length, std::string_view& input) {
     if (length < 0) return false;
     if (length == 0) {
-        copy.clear();
+        input = std::string_view();
         return true;
     }
     if (!data) return false;
-    copy.assign(data, static_cast<size_t>(length));
+    input = std::string_view(data, static_cast<size_t>(length));
+    return true;
+}
+
+bool CopyInput(const char* data, int length, std::string& copy) {
+    std::string_view input;
+    if (!ReadInput(data, length, input)) return false;
+    copy.assign(input);
     return true;
 }
 
@@ -20,15 +27,15 @@ void RunCheck(const char* text, int textLength, const char* check, int checkLeng
               int* result, CheckBody body) noexcept {
     if (!result) return;
     try {
-        std::string textCopy;
-        std::string checkCopy;
-        if (!CopyInput(text, textLength, textCopy) || !CopyInput(check, checkLength, checkCopy)) {
+        std::string_view textInput;
+        std::string_view checkInput;
+        if (!ReadInput(text, textLength, textInput) || !ReadInput(check, checkLength, checkInput)) {
             *result = kInvalid;
             return;
         }
-        *result = body(textCopy, checkCopy);
+        *result = body(textInput, checkInput);
     } catch (...) {
-        // Out of memory for the copies or inside the check.
+        // Out of memory inside the check.
         *result = kInvalid;
     }
 }
@@ -37,13 +44,13 @@ void RunConversion(const char* input, int inputLength, char** output, int* outpu
                    int* result, ConversionBody body) noexcept {
     if (!result) return;
     try {
-        std::string inputCopy;
-        if (!output || !outputLength || !CopyInput(input, inputLength, inputCopy)) {
+        std::string_view read;
+        if (!output || !outputLength || !ReadInput(input, inputLength, read)) {
             *result = kInvalid;
             return;
         }
         std::string text;
-        const int code = body(inputCopy, text);
+        const int code = body(read, text);
         if (code == 0 && !WriteOutput(text, output, outputLength)) {
             *result = kInvalid;
             return;

@@ -13,7 +13,7 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-int LeadingNumber(const std::string& text) {
+int LeadingNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
     bool negative = false;

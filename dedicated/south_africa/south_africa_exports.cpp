@@ -7,13 +7,14 @@
 #include "dedicated/south_africa/licence_record.h"
 
 #include <string>
+#include <string_view>
 
 using namespace korvanto::sftv;
 
 namespace {
 
-int WalkDecryptedRecord(const std::string& input, std::string& output) {
-    output = ParseSaLicenceRecord(input, 0);
+int WalkDecryptedRecord(std::string_view input, std::string& output) {
+    output = ParseSaLicenceRecord(std::string(input), 0);
     return 0;
 }
 

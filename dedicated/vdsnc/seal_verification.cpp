@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace korvanto {
 namespace sftv {
@@ -160,10 +161,11 @@ int VerifySealSteps(const std::string& text, const std::string& check) {
 
 }  // namespace
 
-int VerifySeal(const std::string& text, const std::string& check) {
+int VerifySeal(std::string_view text, std::string_view check) {
     // Failed parses are expected here; their errors are not the caller's.
     ErrorQueueMark mark;
-    return VerifySealSteps(text, check);
+    // The path is read as a zero-terminated text.
+    return VerifySealSteps(std::string(text), std::string(check));
 }
 
 }  // namespace sftv

@@ -4,7 +4,7 @@
 // signed data with the signer certificate's EC key.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace korvanto {
 namespace sftv {
@@ -19,7 +19,7 @@ constexpr int kSealSignerNotFromAuthority = -103;
 // text: segments closed by "fieldsplit" (own text, signer certificate in
 // base64url, signature r then s in base64url, signed data); check: path of
 // the authority's certificate file, up to its first zero byte.
-int VerifySeal(const std::string& text, const std::string& check);
+int VerifySeal(std::string_view text, std::string_view check);
 
 }  // namespace sftv
 }  // namespace korvanto

@@ -3,7 +3,7 @@
 namespace korvanto {
 namespace sftv {
 
-int VerifyLrc(const std::string& text, const std::string& check) {
+int VerifyLrc(std::string_view text, std::string_view check) {
     unsigned char lrc = 0;
     for (char c : text) lrc ^= static_cast<unsigned char>(c);
     const unsigned char expected = check.empty() ? 0 : static_cast<unsigned char>(check[0]);

@@ -35,7 +35,7 @@ const char kModelYearCodes[] = "ABCDEFGHJKLMNPRSTVWXY123456789";
 constexpr int kFirstModelYear = 1980;
 constexpr int kModelYearCycle = 30;
 
-bool IsVinAlphabet(const std::string& text) {
+bool IsVinAlphabet(std::string_view text) {
     for (char c : text) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
     }
@@ -52,7 +52,7 @@ int CurrentLocalYear() {
 
 }  // namespace
 
-int VerifyVinCheckDigit(const std::string& text, const std::string& check) {
+int VerifyVinCheckDigit(std::string_view text, std::string_view check) {
     if (text.size() != kVinLength || !IsVinAlphabet(text)) return kVinMalformed;
     int sum = 0;
     for (int i = 0; i < kVinLength; ++i) sum += kVinValues[static_cast<unsigned char>(text[i])] * kVinWeights[i];
@@ -61,7 +61,7 @@ int VerifyVinCheckDigit(const std::string& text, const std::string& check) {
     return LeadingNumber(check) == remainder ? 0 : -1;
 }
 
-int ModelYearsUpTo(const std::string& code, int currentYear, std::string& years) {
+int ModelYearsUpTo(std::string_view code, int currentYear, std::string& years) {
     // The zero byte ending the code table is no code.
     if (code.empty() || code[0] == '\0') return -1;
     const char* found = std::strchr(kModelYearCodes, code[0]);
@@ -75,7 +75,7 @@ int ModelYearsUpTo(const std::string& code, int currentYear, std::string& years)
     return 0;
 }
 
-int ModelYears(const std::string& code, std::string& years) {
+int ModelYears(std::string_view code, std::string& years) {
     return ModelYearsUpTo(code, CurrentLocalYear(), years);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korvanto {
 namespace sftv {
@@ -13,15 +14,15 @@ constexpr int kVinMalformed = -20;
 // 0 when the check text matches the weighted sum of the VIN mod 11 ('X' for
 // 10, else the check text's leading number), -1 when not, -20 for a text that
 // is no VIN.
-int VerifyVinCheckDigit(const std::string& text, const std::string& check);
+int VerifyVinCheckDigit(std::string_view text, std::string_view check);
 
 // The years the model-year code in the first byte of `code` stands for, up to
 // `currentYear`, as "1980,2010,..." (the first year always); -1 for an empty
 // text or a byte that is no model-year code.
-int ModelYearsUpTo(const std::string& code, int currentYear, std::string& years);
+int ModelYearsUpTo(std::string_view code, int currentYear, std::string& years);
 
 // ModelYearsUpTo with the current year of the local calendar.
-int ModelYears(const std::string& code, std::string& years);
+int ModelYears(std::string_view code, std::string& years);
 
 }  // namespace sftv
 }  // namespace korvanto

@@ -60,6 +60,53 @@ TEST(Checks, UnreadableArgumentsAreInvalid) {
     }
 }
 
+// The exports read the caller's bytes in place: exactly the counted bytes,
+// never up to a zero byte. Each text here is followed by bytes that would
+// change the result if they were read.
+TEST(Checks, ReadExactlyTheCountedBytes) {
+    struct Case {
+        const char* name;
+        CheckFunction check;
+        std::string text;  // the counted bytes come first
+        int textLength;
+        std::string checkText;
+        int checkLength;
+        int expected;
+    };
+    const Case cases[] = {
+        {"check digit", SFTV_MRZ_verification, "L898902C3ZZZ", 9, "69", 1, 0},
+        {"composite", SFTV_MRZ_TD3_compositeVerification,
+         "L898902C36UTO7408122F1204159ZE184226B<<<<<10<", 44, "07", 1, 0},
+        {"VIN", SFTV_VIN_verification, "1M8GDM9AXKP0427887", 17, "X7", 1, 0},
+        {"LRC", SFTV_LRC_verification, std::string("AB\x03", 3), 2, std::string("\x03\x00", 2), 1, 0},
+        // Counted as empty: the pointers' bytes are not read at all.
+        {"empty check text", SFTV_MRZ_verification, "0<<", 1, "0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int result = 99;
+        c.check(c.text.data(), c.textLength, c.checkText.data(), c.checkLength, &result);
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}
+
+TEST(Conversions, ReadExactlyTheCountedBytes) {
+    // 59 bytes are one too few for the composite text; the 60th is not read.
+    const std::string td1 = "I<UTOD231458907<<<<<<<<<<<<<<<7408122F1204159UTO<<<<<<<<<<<6";
+    char* output = nullptr;
+    int length = 0;
+    int result = 99;
+    SFTV_MRZ_TD1_getFieldForCompositeCheck(td1.data(), 59, &output, &length, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(output, nullptr);
+    EXPECT_EQ(Convert(SFTV_MRZ_TD1_getFieldForCompositeCheck, td1).result, 0);
+
+    // Only the first counted byte names the model year.
+    result = 99;
+    SFTV_VIN_getModelYear("UA", 1, &output, &length, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(output, nullptr);
+}
+
 TEST(Conversions, UnreadableArgumentsLeaveTheOutputAlone) {
     const std::string input(90, 'A');
     char sentinel[] = "caller's";
