@@ -123,8 +123,9 @@ const DedicatedFunctions::Function* DedicatedFunctions::Find(const std::string& 
     return found == functions_.end() ? nullptr : &found->second;
 }
 
-VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName) {
-    const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
+VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName,
+                                       const DedicatedFunction* known) {
+    if (!known) known = LookedUpAtLoad(spec, functionName);
     return known ? known->check : FindCheckFunction(spec.specification.dedicatedLibrary, functionName);
 }
 
@@ -139,8 +140,8 @@ int CallConversionFunction(const std::string& libraryName, const char* input, in
 }
 
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
-                           const std::string& functionName, std::string& output) {
-    const DedicatedFunctions::Function* known = LookedUpAtLoad(spec, functionName);
+                           const std::string& functionName, std::string& output, const DedicatedFunction* known) {
+    if (!known) known = LookedUpAtLoad(spec, functionName);
     if (!known)
         return CallConversionFunction(spec.specification.dedicatedLibrary, input, inputLength, functionName, output);
     return Convert(known->conversion, spec.specification.dedicatedFunctions->Release(), input, inputLength,

@@ -53,22 +53,27 @@ DedicatedLibraryRegistry& GetDedicatedLibraryRegistry();
 
 class CCodeTemplate;
 
+// The addresses of one function that a loaded code specification names.
+struct DedicatedFunction {
+    VerificationFunction check = nullptr;     // null when missing or not callable as a check
+    ConversionFunction conversion = nullptr;  // null when missing or not callable as a conversion
+};
+
 // The addresses of the functions that one loaded code specification names,
 // looked up with their kinds when it loads. Its template holds a reference on
 // the library, so they stay valid for its life, and runs on any number of
 // threads read them without the registry's lock or the loader's.
 class DedicatedFunctions {
 public:
-    struct Function {
-        VerificationFunction check = nullptr;     // null when missing or not callable as a check
-        ConversionFunction conversion = nullptr;  // null when missing or not callable as a conversion
-    };
+    using Function = DedicatedFunction;
 
     // Every "FunctionName" text at any depth of the declarations and the
     // pre-processing object, looked up in the registered library.
     DedicatedFunctions(const std::string& libraryName, const Json::Value& fields, const Json::Value& preProcess);
 
-    // Null when the specification does not name the function.
+    // Null when the specification does not name the function. The entry
+    // lives as long as this object: what the specification prepares may
+    // keep it.
     const Function* Find(const std::string& functionName) const;
     FreeStringFunction Release() const { return release_; }
 
@@ -84,8 +89,11 @@ VerificationFunction FindCheckFunction(const std::string& libraryName, const std
 ConversionFunction FindConversionFunction(const std::string& libraryName, const std::string& functionName);
 
 // The same for a run: through the functions its specification looked up at
-// load, or by name when the specification did not name the function.
-VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName);
+// load, or by name when the specification did not name the function. known:
+// the entry of functionName that the specification found as it prepared its
+// declarations, when the caller keeps one; null: look it up here.
+VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName,
+                                       const DedicatedFunction* known = nullptr);
 
 // Calls a conversion export; returns its result, or 0 when there was nothing
 // to call. output receives a copy of a non-empty reply and keeps its content
@@ -93,7 +101,8 @@ VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::str
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
                            const std::string& functionName, std::string& output);
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
-                           const std::string& functionName, std::string& output);
+                           const std::string& functionName, std::string& output,
+                           const DedicatedFunction* known = nullptr);
 
 }  // namespace sft
 }  // namespace korvanto

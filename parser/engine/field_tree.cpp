@@ -1,5 +1,6 @@
 #include "parser/engine/field_tree.h"
 
+#include "parser/engine/dedicated_registry.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/validation.h"
 
@@ -544,7 +545,8 @@ std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node) {
     return top;
 }
 
-PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root) : preparedRoot(std::move(root)) {
+PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root, const DedicatedFunctions* functions)
+    : preparedRoot(std::move(root)) {
     std::vector<const FieldNode*> nodes;
     std::vector<const FieldNode*> pending{preparedRoot.get()};
     while (!pending.empty()) {
@@ -568,10 +570,11 @@ PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root) : prepared
         for (const auto& ref : node->premiseRefs) entry.premiseRefs.emplace_back(index(ref.first), ref.second);
         entries.push_back(std::move(entry));
     }
-    ResolveDeclaredNames(indexOf);
+    ResolveDeclaredNames(indexOf, functions);
 }
 
-void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf) {
+void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf,
+                                             const DedicatedFunctions* functions) {
     // Counted as CopyChildrenTo returns the nodes: the root first.
     const std::function<int(std::string_view)> resolve = [&](std::string_view name) {
         const FieldNode* field = FindField(name, preparedRoot.get());
@@ -588,6 +591,7 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));
             rule.premiseIndex = Prepare(rule.premise, resolve);
+            if (functions) rule.function = functions->Find(rule.functionName);
         }
         for (const auto& child : node->children) pending.push_back(child.get());
     }

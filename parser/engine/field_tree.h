@@ -17,6 +17,8 @@
 namespace korvanto {
 namespace sft {
 
+class DedicatedFunctions;
+
 // A new last child of parent, built with parent's owner. This and the other
 // operations that change a tree's shape empty the owner's declaredFields.
 FieldNode* AppendChild(FieldNode& parent);
@@ -92,8 +94,9 @@ void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
 class PreparedFieldTree {
 public:
     // Takes a root whose nodes have no owner and will not change, resolves
-    // its validation rules' first required fields and prepares its premises.
-    explicit PreparedFieldTree(std::unique_ptr<FieldNode> root);
+    // its validation rules' first required fields (and their functions
+    // among functions, when given) and prepares its premises.
+    explicit PreparedFieldTree(std::unique_ptr<FieldNode> root, const DedicatedFunctions* functions = nullptr);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
     // come out as they would over a tree read for the run itself. Returns
@@ -116,7 +119,8 @@ private:
         std::vector<std::pair<int, int>> premiseRefs;  // (index, count)
     };
 
-    void ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf);
+    void ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf,
+                              const DedicatedFunctions* functions);
     int Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve);
 
     std::unique_ptr<FieldNode> preparedRoot;

@@ -272,7 +272,7 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
     }
 }
 
-PreProcessPlan::PreProcessPlan(const Json::Value& preProcess) {
+PreProcessPlan::PreProcessPlan(const Json::Value& preProcess, const DedicatedFunctions* functions) {
     const Json::Value* pattern = FindMember(preProcess, "CodeFeaturePattern");
     checksFeaturePattern = pattern != nullptr && pattern->isString();
     const Json::Value* list = FindMember(preProcess, "PreProcess");
@@ -281,6 +281,7 @@ PreProcessPlan::PreProcessPlan(const Json::Value& preProcess) {
     for (const Json::Value* element : ElementsOf(*list)) {
         Entry entry;
         entry.isConversion = ReadString(*element, "FunctionName", entry.functionName);
+        if (entry.isConversion && functions) entry.function = functions->Find(entry.functionName);
         if (!entry.isConversion) {
             ParseProcessingSteps(entry.step, *element);
             entry.skipsEmptyText = SearchSkipsEmptyText(entry.step);
@@ -304,7 +305,7 @@ bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const st
         if (entry.isConversion) {
             // A conversion always reads the code bytes as they came in.
             const int result = CallConversionFunction(spec, input.data(), static_cast<int>(input.size()),
-                                                      entry.functionName, current);
+                                                      entry.functionName, current, entry.function);
             if (result != 0) {
                 message = "Decrypt failed";
                 return false;

@@ -15,16 +15,21 @@
 namespace korvanto {
 namespace sft {
 
+class DedicatedFunctions;
+
 // A specification's pre-processing object (its "PreProcess" list and its
 // "CodeFeaturePattern") read once, so that runs need not read the JSON again.
 struct PreProcessPlan {
-    explicit PreProcessPlan(const Json::Value& preProcess);
+    // functions: what the loaded specification looked up, which must outlive
+    // the plan; null: each run looks the conversions up by name.
+    explicit PreProcessPlan(const Json::Value& preProcess, const DedicatedFunctions* functions = nullptr);
 
     struct Entry {
         // A string "FunctionName": a conversion of the code bytes by the
         // dedicated library; otherwise a step.
         bool isConversion = false;
         std::string functionName;
+        const DedicatedFunction* function = nullptr;  // its entry in functions, when found
         ProcessingStep step;
         // A search that finds nothing in an empty text at no cost: an
         // empty text passes it unchanged without running it.

@@ -37,6 +37,7 @@ class CCodeTemplate;
 class FieldNode;
 class LocationMemo;
 struct PreparedDeclarations;
+struct DedicatedFunction;
 struct PreProcessPlan;
 
 enum OptionKind : int {
@@ -257,6 +258,10 @@ struct ValidationRule {
     // Where requiredFields' first "fieldsplit" starts (npos: nowhere), found
     // as the rule is read: the rule runs many times a parse.
     size_t firstSplit = kSplitNotLookedFor;
+    // functionName's entry among the functions the loaded specification
+    // looked up, found as the declarations are prepared; null: look it up
+    // by name.
+    const DedicatedFunction* function = nullptr;
 };
 
 struct FieldLocation {

@@ -221,7 +221,8 @@ int DeclareFields(FieldNode& root, const Json::Value& fields) {
 
 }  // namespace
 
-PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_) : fields(fields_) {
+PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_, const DedicatedFunctions* functions)
+    : fields(fields_) {
     const std::string styled = fields.toStyledString();
     mentionsXmlKey = styled.find("XMLKey") != std::string::npos;
     mentionsJsonKey = styled.find("JSONKey") != std::string::npos;
@@ -240,7 +241,7 @@ PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_) : fields(
     root->fieldName = kRootFieldName;
     referenceCode = DeclareFields(*root, fields);
     separatorNumbers = NumberDeclaredSeparators(*root);
-    tree = std::make_unique<PreparedFieldTree>(std::move(root));
+    tree = std::make_unique<PreparedFieldTree>(std::move(root), functions);
 }
 
 bool IsPlausibleCodeText(const std::string& text) {

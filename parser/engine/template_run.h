@@ -24,8 +24,10 @@ constexpr int kFieldReferenceInvalid = -10033;
 // text changes, made once when the specification is loaded and read-only
 // after that.
 struct PreparedDeclarations {
-    // Keeps a reference to fields, which must outlive it.
-    explicit PreparedDeclarations(const Json::Value& fields);
+    // Keeps a reference to fields, which must outlive it; the validation
+    // rules keep their functions' entries in functions (which must outlive
+    // it too), when given.
+    explicit PreparedDeclarations(const Json::Value& fields, const DedicatedFunctions* functions = nullptr);
 
     const Json::Value& fields;
     // Whether the styled text of "Fields" holds "XMLKey" or "JSONKey"

@@ -34,7 +34,7 @@ int CallCheck(const CCodeTemplate& spec, const ValidationRule& rule, std::string
     if (text.size() > static_cast<size_t>(INT_MAX) || check.size() > static_cast<size_t>(INT_MAX)) {
         return kStatusFailed;
     }
-    const VerificationFunction function = FindCheckFunction(spec, rule.functionName);
+    const VerificationFunction function = FindCheckFunction(spec, rule.functionName, rule.function);
     if (function == nullptr) return kStatusFailed;
     int result = -1;
     function(text.data(), static_cast<int>(text.size()), check.data(), static_cast<int>(check.size()), &result);

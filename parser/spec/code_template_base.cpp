@@ -93,12 +93,15 @@ int LoadSpecification(CCodeTemplateBase& tpl, const std::string& text, std::stri
     }
     const int code = ReadSpecificationKeys(tpl, root, message);
     if (code != 0) return code;
-    tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields);
-    tpl.preparedPreProcess = std::make_unique<const PreProcessPlan>(tpl.preProcess);
+    // The functions first: the prepared declarations and pre-processing keep
+    // their entries.
     if (tpl.holdsLibrary) {
         tpl.dedicatedFunctions =
             std::make_unique<const DedicatedFunctions>(tpl.dedicatedLibrary, tpl.fields, tpl.preProcess);
     }
+    const DedicatedFunctions* functions = tpl.dedicatedFunctions.get();
+    tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields, functions);
+    tpl.preparedPreProcess = std::make_unique<const PreProcessPlan>(tpl.preProcess, functions);
     return 0;
 }
 

@@ -41,14 +41,16 @@ public:
     Json::Value fields;
     Json::Value preProcess;
     std::string templateName;
+    // The functions of the held dedicated library that the specification
+    // names, looked up when it loads; null without a library. What is
+    // prepared below keeps entries of it, so it is declared first and
+    // destroyed last.
+    std::unique_ptr<const DedicatedFunctions> dedicatedFunctions;
     // What the runs read from "Fields" and "PreProcess" that no code text
     // changes; made when the specification loads (a template filled
     // otherwise has neither, and each run then reads the JSON itself).
     std::unique_ptr<const PreparedDeclarations> preparedDeclarations;
     std::unique_ptr<const PreProcessPlan> preparedPreProcess;
-    // The functions of the held dedicated library that the specification
-    // names, looked up when it loads; null without a library.
-    std::unique_ptr<const DedicatedFunctions> dedicatedFunctions;
 };
 
 // Reads the specification JSON text into the template; 0, or an error code

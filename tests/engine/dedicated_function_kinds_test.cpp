@@ -4,7 +4,10 @@
 // wrong arguments.
 #include "parser/engine/dedicated_function_kinds.h"
 
+#include "parser/engine/dedicated_registry.h"
+#include "parser/engine/field_tree.h"
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/template_run.h"
 #include "parser/engine/validation.h"
 #include "parser/spec/code_template_base.h"
 #include "tests/engine/probe_library.h"
@@ -75,11 +78,15 @@ TEST(DedicatedFunctionKindsTest, KindsByLibraryAndName) {
     EXPECT_FALSE(MayCallAs(Kind::kCheck, kOurDedicatedLibrary, "SFTV_VIN_getModelYear"));
 }
 
+// How a case reaches the function: by name at the call on a template filled
+// by hand; by name among what a loaded specification that names it looked up;
+// through the entry that the loaded specification's prepared rule or
+// pre-processing entry keeps.
+enum class Reached { kAtEachCall, kAtLoad, kPrepared };
+
 // Both our dedicated library and the suite's own (a third party's, which also
-// exports "SFTV_freeString") are registered. Each case runs on a template that
-// looks the function up by name at the call, and on a run of a loaded
-// specification that names it and so looked it up when it loaded.
-struct WrongKindTest : ::testing::TestWithParam<bool> {
+// exports "SFTV_freeString") are registered.
+struct WrongKindTest : ::testing::TestWithParam<Reached> {
     HeldLibrary ours{kOurDedicatedLibrary};
     HeldLibrary theirs{kTestLibrary};
     CCodeTemplate spec;
@@ -93,16 +100,24 @@ struct WrongKindTest : ::testing::TestWithParam<bool> {
         AddField(*spec.root, "check", "6");
     }
 
+    static std::string RuleText(const char* function) {
+        return std::string(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": ")") + function +
+               "\"}";
+    }
+    static std::string PreProcessList(const char* function) {
+        return std::string(R"([{"FunctionName": ")") + function + R"("}, {"Trim": true}])";
+    }
+
     CCodeTemplate& Template(const char* library, const char* function) {
-        if (!GetParam()) {
+        if (GetParam() == Reached::kAtEachCall) {
             spec.dedicatedLibrary = library;
             return spec;
         }
         loaded = std::make_unique<CCodeTemplateBase>();
         std::string message;
         const std::string text = std::string(R"({"CodeType": "T", "DedicatedLibrary": ")") + library +
-                                 R"(", "Fields": [{"FieldName": "f", "Validation": [{"FunctionName": ")" +
-                                 function + R"("}]}]})";
+                                 R"(", "Fields": [{"FieldName": "f", "Validation": [)" + RuleText(function) +
+                                 R"(]}], "PreProcess": )" + PreProcessList(function) + "}";
         EXPECT_EQ(LoadSpecification(*loaded, text, message), 0) << message;
         EXPECT_NE(loaded->dedicatedFunctions, nullptr);
         run = std::make_unique<CCodeTemplate>(*loaded);
@@ -113,8 +128,16 @@ struct WrongKindTest : ::testing::TestWithParam<bool> {
     int Check(const char* library, const char* function, const std::string& text) {
         CCodeTemplate& target = Template(library, function);
         ValidationRule rule;
-        ParseValidationRule(rule, ParseJson(std::string(R"({"Type": "Checksum", "RequiredFields": ["check"],
-                                                            "FunctionName": ")") + function + "\"}"));
+        ParseValidationRule(rule, ParseJson(RuleText(function)));
+        if (GetParam() == Reached::kPrepared) {
+            // The rule as the loaded specification prepared it.
+            CCodeTemplate declared(*loaded);
+            loaded->preparedDeclarations->tree->CopyChildrenTo(*declared.root);
+            const FieldNode* field = FindField("f", declared.root.get());
+            if (field == nullptr || field->validationRules.size() != 1) return -1;
+            rule = field->validationRules[0];
+            EXPECT_NE(rule.function, nullptr) << function;
+        }
         return RunValidationRule(target, Candidate(text, text, 0, 0, 0, 0, 0), rule);
     }
 
@@ -132,15 +155,29 @@ struct WrongKindTest : ::testing::TestWithParam<bool> {
         target.input = reinterpret_cast<const unsigned char*>(input.data());
         target.inputLength = static_cast<int>(input.size());
         std::string message;
-        const Json::Value list = ParseJson(std::string(R"({"PreProcess": [{"FunctionName": ")") + function +
-                                           R"("}, {"Trim": true}]})");
-        return RunPreProcess(target, list, message) == 0 ? target.root->rawValue : message;
+        int code = 0;
+        if (GetParam() == Reached::kPrepared) {
+            const PreProcessPlan& plan = *loaded->preparedPreProcess;
+            EXPECT_NE(plan.entries.at(0).function, nullptr) << function;
+            code = RunPreProcess(target, plan, message);
+        } else {
+            code = RunPreProcess(target, ParseJson(R"({"PreProcess": )" + PreProcessList(function) + "}"), message);
+        }
+        return code == 0 ? target.root->rawValue : message;
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(LookedUp, WrongKindTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "AtLoad" : "AtEachCall";
+INSTANTIATE_TEST_SUITE_P(LookedUp, WrongKindTest,
+                         ::testing::Values(Reached::kAtEachCall, Reached::kAtLoad, Reached::kPrepared),
+                         [](const ::testing::TestParamInfo<Reached>& info) {
+                             switch (info.param) {
+                                 case Reached::kAtEachCall:
+                                     return "AtEachCall";
+                                 case Reached::kAtLoad:
+                                     return "AtLoad";
+                                 default:
+                                     return "AsPrepared";
+                             }
                          });
 
 TEST_P(WrongKindTest, ChecksOfAnotherKindFail) {
