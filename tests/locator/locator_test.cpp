@@ -266,14 +266,24 @@ TEST(LocatingAgain, FindsWhatAFirstLocationInThatStateFinds) {
     states[6].fromWholeCode = true;
     states[7] = states[6];
     states[7].rootText = "R|OOT";
+    std::vector<Located> expected;
+    for (const LocationState& state : states) {
+        CCodeTemplate fresh;
+        BuildFieldAndSibling(fresh);
+        expected.push_back(LocateIn(fresh, state));
+    }
+    // An option keeps its last four states: each state is located again
+    // while it is among them, and once more after it has given way.
+    constexpr size_t kKept = 4;
     CCodeTemplate run;
     BuildFieldAndSibling(run);
     for (int round = 0; round < 3; ++round) {
         for (size_t i = 0; i < states.size(); ++i) {
-            CCodeTemplate fresh;
-            BuildFieldAndSibling(fresh);
-            const Located expected = LocateIn(fresh, states[i]);
-            EXPECT_TRUE(LocateIn(run, states[i]) == expected) << "state " << i << ", round " << round;
+            for (size_t back = 0; back < kKept && back <= i; ++back) {
+                const size_t j = i - back;
+                EXPECT_TRUE(LocateIn(run, states[j]) == expected[j])
+                    << "state " << j << " after state " << i << ", round " << round;
+            }
         }
     }
 }
