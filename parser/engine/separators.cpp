@@ -1,6 +1,7 @@
 #include "parser/engine/separators.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -30,31 +31,61 @@ struct Occurrence {
     bool IsBoundary() const { return start == end; }
 };
 
-using OccurrenceList = std::vector<Occurrence>;
+// The occurrences of one side, copied to be trimmed and given a boundary.
+// Up to kPairedOccurrencesInPlace of them live in the list itself: a side
+// rarely has more, and a heap block for each side of each pairing cost more
+// than the pairing. The room always holds one more, for the boundary.
+class OccurrenceList {
+public:
+    explicit OccurrenceList(OccurrenceView occurrences) {
+        if (occurrences.size() + 1 > inPlace_.size()) {
+            onHeap_.resize(occurrences.size() + 1);
+            first_ = onHeap_.data();
+        }
+        for (const auto& pair : occurrences) first_[size_++] = {pair.first, pair.second};
+    }
+    OccurrenceList(const OccurrenceList&) = delete;
+    OccurrenceList& operator=(const OccurrenceList&) = delete;
 
-// With room for the boundary that pairing may insert: growing the list for
-// it would allocate a second time.
-OccurrenceList ToList(OccurrenceView occurrences) {
-    OccurrenceList list;
-    if (occurrences.empty()) return list;
-    list.reserve(occurrences.size() + 1);
-    for (const auto& pair : occurrences) list.push_back({pair.first, pair.second});
-    return list;
-}
+    using const_iterator = const Occurrence*;
+    Occurrence* begin() { return first_; }
+    Occurrence* end() { return first_ + size_; }
+    const Occurrence* begin() const { return first_; }
+    const Occurrence* end() const { return first_ + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Occurrence& back() const { return first_[size_ - 1]; }
+
+    void clear() { size_ = 0; }
+    void Truncate(size_t count) { size_ = std::min(size_, count); }
+    void Erase(Occurrence* from) { size_ = static_cast<size_t>(from - first_); }
+    // Only once per list: the room holds a single extra occurrence.
+    void Insert(Occurrence* at, Occurrence occurrence) {
+        std::move_backward(at, end(), end() + 1);
+        *at = occurrence;
+        ++size_;
+    }
+
+private:
+    std::array<Occurrence, kPairedOccurrencesInPlace + 1> inPlace_;
+    std::vector<Occurrence> onHeap_;
+    Occurrence* first_ = inPlace_.data();
+    size_t size_ = 0;
+};
 
 // Where a stable sort by start would put a boundary appended to a list
 // sorted by start: after every occurrence that starts at or before it.
 void InsertBoundary(OccurrenceList& list, long long position) {
     const auto at = std::upper_bound(list.begin(), list.end(), position,
                                      [](long long p, const Occurrence& o) { return p < o.start; });
-    list.insert(at, {position, position});
+    list.Insert(at, {position, position});
 }
 
 // Every start pairs with every later end: beyond this many occurrences of a
 // side, the later ones are left out, which bounds a list that grows with the
 // square of the occurrences.
 void KeepFirstOccurrences(OccurrenceList& list) {
-    if (list.size() > kMaxPairedOccurrences) list.resize(kMaxPairedOccurrences);
+    list.Truncate(kMaxPairedOccurrences);
 }
 
 // Appends candidates whose texts share one copy of the text.
@@ -97,8 +128,7 @@ void KeepStartsBeforeLastEnd(OccurrenceList& starts, const OccurrenceList& ends)
         return;
     }
     const long long lastEndStart = ends.back().start;
-    starts.erase(std::remove_if(starts.begin(), starts.end(), [&](const Occurrence& a) { return a.end > lastEndStart; }),
-                 starts.end());
+    starts.Erase(std::remove_if(starts.begin(), starts.end(), [&](const Occurrence& a) { return a.end > lastEndStart; }));
 }
 
 OccurrenceView EndsAfterFirstStart(OccurrenceView starts, OccurrenceView ends) {
@@ -215,9 +245,9 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView sta
                           OccurrenceView endOccurrences, int length,
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode) {
-    OccurrenceList starts = ToList(startOccurrences);
-    OccurrenceList ends =
-        ToList(mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences) : endOccurrences);
+    OccurrenceList starts(startOccurrences);
+    OccurrenceList ends(mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences)
+                                               : endOccurrences);
     const size_t first = candidates.size();
     CandidateMaker maker(text, candidates);
 

@@ -340,12 +340,18 @@ std::vector<Candidate> PairEndsBeforeStarts(int n) {
 
 TEST(PairSeparatorsTest, EveryOccurrenceUpToTheBoundIsPairedAndNoneBeyondIt) {
     const int bound = static_cast<int>(kMaxPairedOccurrences);
+    // Sides that fill the room held in place, with the boundary, and one more.
+    const int inPlace = static_cast<int>(kPairedOccurrencesInPlace);
     struct Case {
         int occurrences;
         int lastStartPaired;
     };
-    const Case cases[] = {
-        {10, 19}, {bound, 2 * bound - 1}, {bound + 1, 2 * bound}, {5 * bound, 6 * bound - 1}};
+    const Case cases[] = {{10, 19},
+                          {inPlace, 2 * inPlace - 1},
+                          {inPlace + 1, 2 * inPlace + 1},
+                          {bound, 2 * bound - 1},
+                          {bound + 1, 2 * bound},
+                          {5 * bound, 6 * bound - 1}};
     for (const Case& c : cases) {
         const std::vector<Candidate> made = PairEndsBeforeStarts(c.occurrences);
         const int paired = std::min(c.occurrences, bound);
