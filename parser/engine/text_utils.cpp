@@ -323,24 +323,29 @@ struct MatchResult {
 // What matches found, keyed by kind, compiled pattern and text, with the
 // steps each cost (an entry holds its compiled pattern, so the address in
 // its key stays that pattern's). Texts up to 64 KiB each, 4 MiB of them and
-// 4,096 entries in all; beyond that it starts afresh.
+// 4,096 entries in all; beyond that it starts afresh. The entries lie in one
+// array chained by index from a power-of-two bucket table, so recording a
+// match allocates nothing once the array has grown.
 class MatchMemo {
 public:
     struct Entry {
         MatchKind kind;
         CompiledPattern code;
-        std::string ownText;     // empty when an earlier entry holds the text
-        const std::string* text;  // ownText or that entry's
+        std::string ownText;  // empty when an earlier entry holds the text
+        size_t textOwner;     // the entry whose ownText is the text
         MatchResult result;
         long long steps;
+        size_t key;
+        size_t next;  // the next entry of its bucket, or kNone
     };
 
     const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
-        const auto range = entries_.equal_range(KeyOf(kind, code, TextHash(text)));
-        for (auto it = range.first; it != range.second; ++it) {
-            const Entry& entry = it->second;
-            if (entry.kind == kind && entry.code.get() == code && std::string_view(*entry.text) == text) {
-                Remember(*entry.text);
+        if (entries_.empty()) return nullptr;
+        const size_t key = KeyOf(kind, code, TextHash(text));
+        for (size_t i = heads_[key & (heads_.size() - 1)]; i != kNone; i = entries_[i].next) {
+            const Entry& entry = entries_[i];
+            if (entry.key == key && entry.kind == kind && entry.code.get() == code && TextOf(entry) == text) {
+                lastText_ = entry.textOwner;
                 return &entry;
             }
         }
@@ -351,48 +356,79 @@ public:
              long long steps) {
         if (text.size() > kMaxTextBytes) return;
         const size_t textHash = TextHash(text);
-        if (entries_.size() >= kMaxEntries || bytes_ + text.size() > kMaxBytes) {
-            entries_.clear();
-            bytes_ = 0;
-            lastText_ = nullptr;
-        }
+        if (entries_.size() >= kMaxEntries || bytes_ + text.size() > kMaxBytes) Clear();
         bytes_ += text.size();
         // The text met last is an entry's already: pattern after pattern
         // meets one text, and entries only ever go all at once, so the new
         // entry shares it instead of a copy to make and to free.
-        const std::string* held = lastText_;
-        Entry& added = entries_
-                           .emplace(KeyOf(kind, code.get(), textHash),
-                                    Entry{kind, code, held ? std::string() : std::string(text), held, result, steps})
-                           ->second;
-        if (!held) added.text = &added.ownText;
-        Remember(*added.text);
+        const size_t index = entries_.size();
+        const size_t owner = lastText_ != kNone ? lastText_ : index;
+        entries_.push_back(Entry{kind, code, owner == index ? std::string(text) : std::string(), owner, result,
+                                 steps, KeyOf(kind, code.get(), textHash), kNone});
+        if (entries_.size() > heads_.size()) {
+            Rechain();
+        } else {
+            Chain(index);
+        }
+        lastText_ = owner;
+    }
+
+    // Forgets every entry. The arrays keep their room for the next parse
+    // unless a parse with many matches made them large.
+    void Clear() {
+        entries_.clear();
+        heads_.clear();
+        if (entries_.capacity() > kKeptRoom) {
+            entries_.shrink_to_fit();
+            heads_.shrink_to_fit();
+        }
+        bytes_ = 0;
+        lastText_ = kNone;
     }
 
 private:
     static constexpr size_t kMaxTextBytes = 64 * 1024;
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
     static constexpr size_t kMaxEntries = 4096;
+    static constexpr size_t kFirstBuckets = 32;
+    static constexpr size_t kKeptRoom = 256;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
     static size_t KeyOf(MatchKind kind, const pcre2_code* code, size_t textHash) {
         const size_t pattern = std::hash<const void*>()(code) * 31 + static_cast<size_t>(kind);
         return textHash ^ pattern;
     }
 
+    std::string_view TextOf(const Entry& entry) const { return entries_[entry.textOwner].ownText; }
+
+    void Chain(size_t index) {
+        Entry& entry = entries_[index];
+        size_t& head = heads_[entry.key & (heads_.size() - 1)];
+        entry.next = head;
+        head = index;
+    }
+
+    // At most one entry per bucket on average: the table doubles as the
+    // entries outgrow it.
+    void Rechain() {
+        heads_.assign(std::max(kFirstBuckets, heads_.size() * 2), kNone);
+        for (size_t i = 0; i < entries_.size(); ++i) Chain(i);
+    }
+
     // One text meets pattern after pattern: its hash is kept with the text
     // met last, which an entry holds.
     size_t TextHash(std::string_view text) const {
-        if (lastText_ == nullptr || std::string_view(*lastText_) != text) {
-            lastText_ = nullptr;
+        if (lastText_ == kNone || std::string_view(entries_[lastText_].ownText) != text) {
+            lastText_ = kNone;
             lastHash_ = std::hash<std::string_view>()(text);
         }
         return lastHash_;
     }
-    void Remember(const std::string& text) const { lastText_ = &text; }
 
-    std::unordered_multimap<size_t, Entry> entries_;
+    std::vector<Entry> entries_;
+    std::vector<size_t> heads_;  // first entry of each bucket, or kNone
     size_t bytes_ = 0;
-    mutable const std::string* lastText_ = nullptr;  // null, or an entry's own text whose hash is lastHash_
+    mutable size_t lastText_ = kNone;  // kNone, or the entry whose ownText hashes to lastHash_
     mutable size_t lastHash_ = 0;
 };
 
@@ -405,6 +441,7 @@ struct PatternReuse::Kept {
     PatternView fullMatch{SharedPatterns(false)};
     PatternView searched{SharedPatterns(true)};
     MatchData matchData;
+    MatchMemo emptyMemo;  // its room only, for the next parse's matches
 };
 
 PatternReuse::PatternReuse() : kept_(new Kept) {}
@@ -415,11 +452,15 @@ PatternReuse::~PatternReuse() = default;
 class PatternWork {
 public:
     // Made at the first match, with the match data of the budget's
-    // instance when it keeps one.
+    // instance when it keeps one, and the room its last memo had.
     static PatternWork& Of(PatternWorkBudget& budget) {
         if (!budget.work_) {
             budget.work_.reset(new PatternWork);
-            if (budget.reuse_) budget.work_->matchData = std::move(budget.reuse_->kept_->matchData);
+            if (budget.reuse_) {
+                PatternReuse::Kept& kept = *budget.reuse_->kept_;
+                budget.work_->matchData = std::move(kept.matchData);
+                std::swap(budget.work_->found, kept.emptyMemo);
+            }
         }
         return *budget.work_;
     }
@@ -430,10 +471,14 @@ public:
         return searched ? &kept.searched : &kept.fullMatch;
     }
 
-    // The budget's match data goes back to its instance when that has none.
+    // The budget's match data goes back to its instance when that has none,
+    // and its memo, emptied, goes back for its room.
     static void Return(PatternWorkBudget& budget) {
-        if (budget.reuse_ && budget.work_ && !budget.reuse_->kept_->matchData)
-            budget.reuse_->kept_->matchData = std::move(budget.work_->matchData);
+        if (!budget.reuse_ || !budget.work_) return;
+        PatternReuse::Kept& kept = *budget.reuse_->kept_;
+        if (!kept.matchData) kept.matchData = std::move(budget.work_->matchData);
+        budget.work_->found.Clear();
+        std::swap(budget.work_->found, kept.emptyMemo);
     }
 
     // The recorded result, charged to the budget; null when there is none or

@@ -252,6 +252,28 @@ TEST(PatternWorkBudget, WhatEarlierParsesFoundCostsAFreshParsesSteps) {
     }
 }
 
+// An instance's parses that keep few and many matches, in any order, find
+// and spend what fresh parses do: what a large parse kept leaves nothing
+// for a small one after it, and the reverse.
+TEST(PatternWorkBudget, ParsesOfAnyNumberOfMatchesFindWhatFreshParsesFind) {
+    auto parse = [](int texts, PatternReuse* reuse) {
+        PatternWorkBudget budget(kPatternStepsPerParse, reuse);
+        std::vector<std::string> found;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < texts; ++i) {
+                const std::string text = "line " + std::to_string(i * 7) + " of " + std::to_string(texts);
+                found.push_back(RegexSearchFirst(text, "\\d+"));
+                found.push_back(RegexFullMatch(text, "line \\d+ of \\d+") ? "full" : "none");
+            }
+        }
+        return std::make_pair(found, budget.Spent());
+    };
+    PatternReuse reuse;
+    for (const int texts : {1, 40, 3, 200, 17, 2500, 5, 90}) {
+        EXPECT_EQ(parse(texts, &reuse), parse(texts, nullptr)) << texts;
+    }
+}
+
 // A budget opened inside another gets at most what that one has left and
 // charges it what it spent.
 TEST(PatternWorkBudget, NestedBudgetsShareTheOuterOne) {
