@@ -587,6 +587,7 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         node->premiseIndex = Prepare(node->premise, resolve);
         for (LocationOption& option : node->location.options) {
             option.premiseIndex = Prepare(option.declared().premise, resolve);
+            option.KeepDeclarationIn(declarations);
         }
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));

@@ -95,7 +95,8 @@ class PreparedFieldTree {
 public:
     // Takes a root whose nodes have no owner and will not change, resolves
     // its validation rules' first required fields (and their functions
-    // among functions, when given) and prepares its premises.
+    // among functions, when given) and prepares its premises. It keeps the
+    // options' declarations, which copies read while the tree lives.
     explicit PreparedFieldTree(std::unique_ptr<FieldNode> root, const DedicatedFunctions* functions = nullptr);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
@@ -124,6 +125,8 @@ private:
     int Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve);
 
     std::unique_ptr<FieldNode> preparedRoot;
+    // The options' declarations, which the copies read without owning.
+    std::vector<std::shared_ptr<const OptionDeclaration>> declarations;
     std::vector<Entry> entries;  // every node below the root, in creation order
     std::vector<PreparedPremise> premises;
 };

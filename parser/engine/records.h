@@ -162,6 +162,14 @@ struct LocationOption {
         return *declaration.owner;
     }
 
+    // Hands the declaration's ownership to store, which must outlive every
+    // copy of this option that is read: copies then share it without
+    // counting owners, a count that threads copying one loaded
+    // specification's tree would all write to.
+    void KeepDeclarationIn(std::vector<std::shared_ptr<const OptionDeclaration>>& store) {
+        if (declaration.owner) store.push_back(std::move(declaration.owner));
+    }
+
     OptionKind kind = OPT_POSITION;
     int lengthOfInterest = -1;  // -1 none; kInvalidLengthOfInterest when given below 1
     OptionSeparator startSeparator;

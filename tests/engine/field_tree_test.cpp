@@ -189,6 +189,32 @@ TEST(LocationOptionTest, CopiesShareDeclaredTextsUntilOneChangesThem) {
     EXPECT_EQ(from.declared().premise, "a=1");
 }
 
+// A prepared tree keeps its options' declarations itself, so that the copies
+// every run makes (on many threads at once) share them without counting
+// owners; a copy that changes them still gets its own.
+TEST(LocationOptionTest, DeclarationsKeptInAStoreAreSharedWithoutOwners) {
+    std::vector<std::shared_ptr<const OptionDeclaration>> store;
+    LocationOption copy;
+    {
+        LocationOption declared;
+        declared.Declare().premise = "a=1";
+        declared.KeepDeclarationIn(store);
+        ASSERT_EQ(store.size(), 1u);
+        copy = declared;
+        EXPECT_EQ(store[0].use_count(), 1);
+        EXPECT_EQ(&copy.declared(), store[0].get());
+    }
+    // The store, not the option it came from, keeps the texts alive.
+    EXPECT_EQ(copy.declared().premise, "a=1");
+    copy.Declare().premise = "b=2";
+    EXPECT_EQ(store[0]->premise, "a=1");
+    EXPECT_EQ(copy.declared().premise, "b=2");
+    // An option that owns no declaration hands nothing over.
+    LocationOption plain;
+    plain.KeepDeclarationIn(store);
+    EXPECT_EQ(store.size(), 1u);
+}
+
 // root
 // +- a ("A")
 // |  +- b
