@@ -328,14 +328,11 @@ bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const st
 }  // namespace
 
 int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
-    // A run made over a text reads it in place; otherwise the bytes are copied.
-    std::string copied;
-    if (!spec.inputText && spec.input != nullptr && spec.inputLength > 0)
-        copied.assign(reinterpret_cast<const char*>(spec.input), static_cast<size_t>(spec.inputLength));
-    const std::string& input = spec.inputText ? *spec.inputText : copied;
+    const std::string none;
+    const std::string& input = spec.inputText ? *spec.inputText : none;
     std::string text;
     if (!plan.hasList) {
-        text = spec.inputText ? input : std::move(copied);
+        text = input;
     } else if (!RunPreProcessList(spec, plan, input, text, message)) {
         return kPreProcessFailed;
     }

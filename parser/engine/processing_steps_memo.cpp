@@ -158,6 +158,10 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
     if (CutOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
     // Most values hold no filler to replace: keep sharing their bytes.
     if (LeavesTextAsIs(step, text.view())) return text;
+    return Rewritten(spec, text, step);
+}
+
+SharedText StepResults::Rewritten(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step) {
     if (step.rewritesBytes && !step.byteRewrite.drops) return Swapped(text, step.byteRewrite);
     return Result(spec, text.view(), step, text);
 }
@@ -175,22 +179,12 @@ void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<Locat
         }
         return;
     }
-    if (step.rewritesBytes && !step.byteRewrite.drops) {
-        // A swap of a byte for itself leaves every text as is, as does a text
-        // without the byte.
-        if (step.args[0] == step.args[1]) return;
-        const char search = step.byteRewrite.search;
-        for (LocationOption& option : options) {
-            for (Candidate& candidate : option.candidates) {
-                if (candidate.value.view().find(search) != std::string_view::npos) {
-                    candidate.value = Swapped(candidate.value, step.byteRewrite);
-                }
-            }
-        }
-        return;
-    }
     for (LocationOption& option : options) {
-        for (Candidate& candidate : option.candidates) candidate.value = Apply(spec, candidate.value, step);
+        for (Candidate& candidate : option.candidates) {
+            // Most texts hold no filler to replace: those are not even
+            // assigned again.
+            if (!LeavesTextAsIs(step, candidate.value.view())) candidate.value = Rewritten(spec, candidate.value, step);
+        }
     }
 }
 

@@ -57,9 +57,9 @@ public:
     // steps every time (a conversion or a pattern search must be: the
     // dedicated library and the pattern work budget count them).
     SharedText Apply(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step);
-    // Apply on every candidate of every option, in place: a field's steps
-    // run over all its candidates in turn, so what the step is gets read
-    // once for them all.
+    // Apply on every candidate of every option, in place: a cut narrows
+    // each text where it stands, and a text the step leaves as is keeps its
+    // bytes untouched.
     void ApplyToCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
                            const ProcessingStep& step);
     // The same on a field's value, in place where the step allows.
@@ -93,6 +93,8 @@ private:
     void Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
     // text, which holds the search byte, with the swap made: the same
     // stretch of its swapped source.
+    // The text after a step that is no cut and that changes the text.
+    SharedText Rewritten(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step);
     SharedText Swapped(const SharedText& text, const ByteRewrite& rewrite);
     SharedText Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,
                       SharedText source);

@@ -487,9 +487,7 @@ public:
     // Null in a run made over a text until its pre-processing gives the
     // code text (SetCodeText).
     std::unique_ptr<FieldNode> root;
-    const unsigned char* input = nullptr;  // not owned
-    int inputLength = 0;
-    const std::string* inputText = nullptr;  // not owned; read instead of input when set
+    const std::string* inputText = nullptr;  // the code bytes, not owned; none when null
     int codeFeatureMatch = 0;  // 0 no pattern, 1 full match, 2 no match
     std::vector<XmlAttribute> xmlAttributes;
     CodeFeatureCounts featureCounts;

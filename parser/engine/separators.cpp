@@ -119,9 +119,8 @@ private:
 };
 
 // A parent's separators bound the field on their side: in mode 1 no start may
-// run past the last end, in mode 2 no end may begin inside the first start.
-// The ends are sorted by start, so those left in mode 2 are the ones from the
-// first that begins after the first start: they alone are copied.
+// run past the last end (KeepStartsBeforeLastEnd), in mode 2 no end may begin
+// inside the first start (EndsAfterFirstStart).
 void KeepStartsBeforeLastEnd(OccurrenceList& starts, const OccurrenceList& ends) {
     if (ends.empty()) {
         starts.clear();
@@ -131,6 +130,8 @@ void KeepStartsBeforeLastEnd(OccurrenceList& starts, const OccurrenceList& ends)
     starts.Erase(std::remove_if(starts.begin(), starts.end(), [&](const Occurrence& a) { return a.end > lastEndStart; }));
 }
 
+// The ends are sorted by start, so those left are the ones from the first
+// that begins after the first start: only they are copied for pairing.
 OccurrenceView EndsAfterFirstStart(OccurrenceView starts, OccurrenceView ends) {
     if (starts.empty()) return {};
     const auto firstStartEnd = starts.front().second;

@@ -152,8 +152,7 @@ struct WrongKindTest : ::testing::TestWithParam<Reached> {
     std::string PreProcess(const char* library, const char* function, const std::string& text) {
         CCodeTemplate& target = Template(library, function);
         input = text;
-        target.input = reinterpret_cast<const unsigned char*>(input.data());
-        target.inputLength = static_cast<int>(input.size());
+        target.inputText = &input;
         std::string message;
         int code = 0;
         if (GetParam() == Reached::kPrepared) {

@@ -499,8 +499,7 @@ struct RunPreProcessTest : ::testing::Test {
 
     int Run(const std::string& preProcessJson, const std::string& text) {
         input = text;
-        spec.input = reinterpret_cast<const unsigned char*>(input.data());
-        spec.inputLength = static_cast<int>(input.size());
+        spec.inputText = &input;
         spec.dedicatedLibrary = kTestLibrary;
         return RunPreProcess(spec, ParseJson(preProcessJson), message);
     }

@@ -35,8 +35,7 @@ TEST(SeparatorFieldsTest, ALateFieldBetweenManySeparatorsIsFound) {
     for (int count : {85, 95, 400}) {
         const std::string text = BarText(count);
         CCodeTemplate spec;
-        spec.input = reinterpret_cast<const unsigned char*>(text.data());
-        spec.inputLength = static_cast<int>(text.size());
+        spec.inputText = &text;
         std::string message;
         ASSERT_EQ(spec.Extract(test_support::ParseJson(kBarFields), Json::Value(), message), 0) << message;
         const FieldNode* field = FindField("F", spec.root.get());

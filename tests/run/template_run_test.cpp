@@ -35,8 +35,7 @@ LocationOption& AddOption(FieldNode& node, OptionKind kind = OPT_POSITION) {
 // Runs a template over text with the given "Fields" and no pre-processing.
 struct TemplateRun {
     explicit TemplateRun(const std::string& text_, const std::string& fields = R"([{"FieldName": "f"}])") : text(text_) {
-        spec.input = reinterpret_cast<const unsigned char*>(text.data());
-        spec.inputLength = static_cast<int>(text.size());
+        spec.inputText = &text;
         code = spec.Extract(ParseJson(fields), Json::Value(), message);
     }
     std::string text;
