@@ -56,8 +56,7 @@ void BM_ManySeparatorLines(benchmark::State& state) {
     const Json::Value fields = LineFields();
     for (auto _ : state) {
         korvanto::sft::CCodeTemplate spec;
-        spec.input = reinterpret_cast<const unsigned char*>(text.data());
-        spec.inputLength = static_cast<int>(text.size());
+        spec.inputText = &text;
         std::string message;
         benchmark::DoNotOptimize(spec.Extract(fields, Json::Value(), message));
         const korvanto::sft::FieldNode* last = korvanto::sft::FindField("F39", spec.root.get());
