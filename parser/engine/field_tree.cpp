@@ -566,9 +566,15 @@ PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root, const Dedi
     };
     entries.reserve(nodes.size());
     for (const FieldNode* node : nodes) {
-        Entry entry{node, index(node->parent), index(node->childSeparator.sourceField), {}};
+        Entry entry{node, index(node->parent), index(node->childSeparator.sourceField), {}, 0};
         for (const auto& ref : node->premiseRefs) entry.premiseRefs.emplace_back(index(ref.first), ref.second);
         entries.push_back(std::move(entry));
+    }
+    for (const Entry& entry : entries) {
+        for (const auto& ref : entry.premiseRefs) {
+            if (ref.first == kRootIndex) ++rootDependentCount;
+            if (ref.first >= 0) ++entries[static_cast<size_t>(ref.first)].dependentCount;
+        }
     }
     ResolveDeclaredNames(indexOf, functions);
 }
@@ -610,10 +616,13 @@ std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const
     copies.push_back(&root);
     auto resolve = [&](int index) { return copies[static_cast<size_t>(index - kRootIndex)]; };
     root.children.reserve(root.children.size() + preparedRoot->children.size());
+    root.dependents.reserve(root.dependents.size() + rootDependentCount);
     for (const Entry& entry : entries) {
         FieldNode* copy = AppendChild(*resolve(entry.parent));
         CopyNodeState(*entry.node, *copy);
         copy->children.reserve(entry.node->children.size());
+        copy->dependents.reserve(entry.dependentCount);
+        copy->premiseRefs.reserve(entry.premiseRefs.size());
         copies.push_back(copy);
     }
     // References may point to nodes made later, so they are wired last.

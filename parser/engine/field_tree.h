@@ -118,6 +118,7 @@ private:
         int parent;       // index into entries, or kRootIndex
         int sourceField;  // index, kRootIndex or kNoNode
         std::vector<std::pair<int, int>> premiseRefs;  // (index, count)
+        size_t dependentCount;  // entries whose premiseRefs name this one
     };
 
     void ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf,
@@ -128,6 +129,7 @@ private:
     // The options' declarations, which the copies read without owning.
     std::vector<std::shared_ptr<const OptionDeclaration>> declarations;
     std::vector<Entry> entries;  // every node below the root, in creation order
+    size_t rootDependentCount = 0;
     std::vector<PreparedPremise> premises;
 };
 

@@ -298,33 +298,42 @@ struct ByCreationOrder {
 
 // A node's premise references (with their counts) or the nodes that refer
 // to it, in creation order. A node has only a few, and every run copies
-// them into a new tree and tears them down again: one sorted list per node
-// costs one allocation where a tree of entries costs one per entry. Adding
-// or removing an entry moves the others, so no walk over the list may change
-// it.
-template <typename Entry>
+// them into a new tree and tears them down again: the first kRoom entries
+// live in the node itself, and only a longer list takes one allocation.
+// Adding or removing an entry moves the others, so no walk over the list may
+// change it.
+template <typename Entry, size_t kRoom>
 class CreationOrderedList {
 public:
     using value_type = Entry;
-    using iterator = typename std::vector<Entry>::iterator;
-    using const_iterator = typename std::vector<Entry>::const_iterator;
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
 
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    bool empty() const { return entries_.empty(); }
-    size_t size() const { return entries_.size(); }
-    void clear() { entries_.clear(); }
-    void reserve(size_t count) { entries_.reserve(count); }
+    CreationOrderedList() = default;
+    // The list points into itself, and it names nodes of one tree: it is
+    // never copied or moved.
+    CreationOrderedList(const CreationOrderedList&) = delete;
+    CreationOrderedList& operator=(const CreationOrderedList&) = delete;
 
-    iterator find(const FieldNode* node) { return begin() + static_cast<std::ptrdiff_t>(PlaceOf(node)); }
-    const_iterator find(const FieldNode* node) const { return begin() + static_cast<std::ptrdiff_t>(PlaceOf(node)); }
-    size_t count(const FieldNode* node) const { return PlaceOf(node) != entries_.size() ? 1 : 0; }
+    iterator begin() { return data_; }
+    iterator end() { return end_; }
+    const_iterator begin() const { return data_; }
+    const_iterator end() const { return end_; }
+    bool empty() const { return end_ == data_; }
+    size_t size() const { return static_cast<size_t>(end_ - data_); }
+    void clear() { end_ = data_; }
+    // Room for count entries, so that adding them allocates at most once.
+    void reserve(size_t count) {
+        if (count > Capacity()) Grow(count);
+    }
+
+    iterator find(const FieldNode* node) { return begin() + PlaceOf(node); }
+    const_iterator find(const FieldNode* node) const { return begin() + PlaceOf(node); }
+    size_t count(const FieldNode* node) const { return PlaceOf(node) != size() ? 1 : 0; }
     size_t erase(const FieldNode* node) {
         const size_t place = PlaceOf(node);
-        if (place == entries_.size()) return 0;
-        entries_.erase(begin() + static_cast<std::ptrdiff_t>(place));
+        if (place == size()) return 0;
+        end_ = std::copy(data_ + place + 1, end_, data_ + place);
         return 1;
     }
 
@@ -336,37 +345,58 @@ protected:
     // Where node's entry is; size() when there is none.
     size_t PlaceOf(const FieldNode* node) const {
         const size_t place = LowerBound(node);
-        return place != entries_.size() && KeyOf(entries_[place]) == node ? place : entries_.size();
+        return place != size() && KeyOf(data_[place]) == node ? place : size();
+    }
+    Entry& InsertAt(size_t place, Entry entry) {
+        if (size() == Capacity()) Grow(2 * Capacity());
+        std::copy_backward(data_ + place, end_, end_ + 1);
+        ++end_;
+        return data_[place] = entry;
     }
 
-    std::vector<Entry> entries_;
+private:
+    size_t Capacity() const { return heap_ ? capacity_ : kRoom; }
+    void Grow(size_t capacity) {
+        auto grown = std::make_unique<Entry[]>(capacity);
+        end_ = std::copy(data_, end_, grown.get());
+        heap_ = std::move(grown);
+        data_ = heap_.get();
+        capacity_ = capacity;
+    }
+
+    // Like a vector's: walks read only these two.
+    Entry* data_ = room_;  // room_ or heap_
+    Entry* end_ = room_;
+    Entry room_[kRoom] = {};
+    std::unique_ptr<Entry[]> heap_;
+    size_t capacity_ = 0;  // of heap_
 };
 
-class NodeSet : public CreationOrderedList<FieldNode*> {
+// Nodes mostly refer to one or two fields (the parent, a sibling), and most
+// are referred to by none or one; sourceFieldUsers is mostly empty.
+class NodeSet : public CreationOrderedList<FieldNode*, 1> {
 public:
     // False when node is in the set already.
     bool insert(FieldNode* node) {
         const size_t place = LowerBound(node);
-        if (place != entries_.size() && entries_[place] == node) return false;
-        entries_.insert(begin() + static_cast<std::ptrdiff_t>(place), node);
+        if (place != size() && *(begin() + place) == node) return false;
+        InsertAt(place, node);
         return true;
     }
 };
 
-class NodeCountMap : public CreationOrderedList<std::pair<FieldNode*, int>> {
+class NodeCountMap : public CreationOrderedList<std::pair<FieldNode*, int>, 2> {
 public:
     // The count of node, made at 0 when node has none.
     int& operator[](FieldNode* node) {
         const size_t place = LowerBound(node);
-        if (place == entries_.size() || entries_[place].first != node) {
-            entries_.emplace(begin() + static_cast<std::ptrdiff_t>(place), node, 0);
-        }
-        return entries_[place].second;
+        if (place == size() || (begin() + place)->first != node) return InsertAt(place, {node, 0}).second;
+        return (begin() + place)->second;
     }
     int at(const FieldNode* node) const {
         const size_t place = PlaceOf(node);
-        if (place == entries_.size()) throw std::out_of_range("no count for this node");
-        return entries_[place].second;
+        if (place == size()) throw std::out_of_range("no count for this node");
+        return (begin() + place)->second;
     }
 };
 
@@ -440,13 +470,12 @@ inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) 
     return a->CreationNumber() < b->CreationNumber();
 }
 
-template <typename Entry>
-size_t CreationOrderedList<Entry>::LowerBound(const FieldNode* node) const {
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), node,
-                                     [](const Entry& entry, const FieldNode* key) {
-                                         return ByCreationOrder()(KeyOf(entry), key);
-                                     });
-    return static_cast<size_t>(at - entries_.begin());
+template <typename Entry, size_t kRoom>
+size_t CreationOrderedList<Entry, kRoom>::LowerBound(const FieldNode* node) const {
+    const auto at = std::lower_bound(begin(), end(), node, [](const Entry& entry, const FieldNode* key) {
+        return ByCreationOrder()(KeyOf(entry), key);
+    });
+    return static_cast<size_t>(at - begin());
 }
 
 // The per-parse template: a loaded code specification together with the

@@ -107,7 +107,7 @@ TEST(FieldNodeTest, PremiseReferencesFollowCreationOrder) {
 
 // The sorted lists that hold premise references and dependents: every
 // change keeps creation order and one entry per node, whatever the order of
-// the changes.
+// the changes, in the node's own room or past it, and with room made ahead.
 TEST(FieldNodeTest, ReferenceListsKeepOneEntryPerNodeInCreationOrder) {
     CCodeTemplate spec;
     std::vector<FieldNode*> made;
@@ -136,23 +136,29 @@ TEST(FieldNodeTest, ReferenceListsKeepOneEntryPerNodeInCreationOrder) {
         {{0, 5}, {3}, "f0 f5 ", "f0*1 f5*1 "},
     };
     for (const Case& c : cases) {
-        NodeSet set;
-        NodeCountMap map;
-        for (int i : c.inserted) {
-            const bool fresh = set.count(made[static_cast<size_t>(i)]) == 0;
-            EXPECT_EQ(set.insert(made[static_cast<size_t>(i)]), fresh);
-            ++map[made[static_cast<size_t>(i)]];
-        }
-        for (int i : c.erased) {
-            const size_t had = set.count(made[static_cast<size_t>(i)]);
-            EXPECT_EQ(set.erase(made[static_cast<size_t>(i)]), had);
-            EXPECT_EQ(map.erase(made[static_cast<size_t>(i)]), had);
-        }
-        EXPECT_EQ(names(set), c.setAfter);
-        EXPECT_EQ(names(map), c.mapAfter);
-        EXPECT_EQ(map.find(made[3]) == map.end(), c.mapAfter.find("f3") == std::string::npos);
-        if (map.count(made[3]) == 0) {
-            EXPECT_THROW(map.at(made[3]), std::out_of_range);
+        for (const bool reserves : {false, true}) {
+            NodeSet set;
+            NodeCountMap map;
+            for (int i : c.inserted) {
+                const bool fresh = set.count(made[static_cast<size_t>(i)]) == 0;
+                EXPECT_EQ(set.insert(made[static_cast<size_t>(i)]), fresh);
+                ++map[made[static_cast<size_t>(i)]];
+                if (reserves && i == c.inserted.front()) {
+                    set.reserve(c.inserted.size());
+                    map.reserve(c.inserted.size());
+                }
+            }
+            for (int i : c.erased) {
+                const size_t had = set.count(made[static_cast<size_t>(i)]);
+                EXPECT_EQ(set.erase(made[static_cast<size_t>(i)]), had);
+                EXPECT_EQ(map.erase(made[static_cast<size_t>(i)]), had);
+            }
+            EXPECT_EQ(names(set), c.setAfter) << (reserves ? "with room made ahead" : "");
+            EXPECT_EQ(names(map), c.mapAfter) << (reserves ? "with room made ahead" : "");
+            EXPECT_EQ(map.find(made[3]) == map.end(), c.mapAfter.find("f3") == std::string::npos);
+            if (map.count(made[3]) == 0) {
+                EXPECT_THROW(map.at(made[3]), std::out_of_range);
+            }
         }
     }
 }
