@@ -182,17 +182,17 @@ bool SpanLess(const FieldNode* a, const FieldNode* b) {
 // Stable. Children are mostly declared in about the order of the text, so
 // a field's few children take an insertion sort, which moves only those out
 // of place and needs no buffer; many children take a merge sort.
-void SortBySpan(std::vector<const FieldNode*>& list) {
-    constexpr size_t kInsertionSortLimit = 64;
-    if (list.size() > kInsertionSortLimit) {
-        if (!std::is_sorted(list.begin(), list.end(), SpanLess)) std::stable_sort(list.begin(), list.end(), SpanLess);
+void SortBySpan(const FieldNode** first, const FieldNode** last) {
+    constexpr std::ptrdiff_t kInsertionSortLimit = 64;
+    if (last - first > kInsertionSortLimit) {
+        if (!std::is_sorted(first, last, SpanLess)) std::stable_sort(first, last, SpanLess);
         return;
     }
-    for (size_t i = 1; i < list.size(); ++i) {
-        const FieldNode* node = list[i];
-        size_t j = i;
-        for (; j > 0 && SpanLess(node, list[j - 1]); --j) list[j] = list[j - 1];
-        list[j] = node;
+    for (const FieldNode** i = first; i != last; ++i) {
+        const FieldNode* node = *i;
+        const FieldNode** j = i;
+        for (; j != first && SpanLess(node, *(j - 1)); --j) *j = *(j - 1);
+        *j = node;
     }
 }
 
@@ -201,26 +201,46 @@ bool IsPlaced(const FieldNode& node) {
 }
 
 // Children that bound gaps, in span order: unplaced ones and ones nested
-// inside an earlier sibling do not, unless the child is the only one.
-std::vector<const FieldNode*> GapBoundaries(const FieldNode& node) {
-    const bool onlyChild = node.children.size() < 2;
-    std::vector<const FieldNode*> list;
-    list.reserve(node.children.size());
-    for (const auto& child : node.children) {
-        if (onlyChild || IsPlaced(*child)) list.push_back(child.get());
+// inside an earlier sibling do not, unless the child is the only one. Kept
+// in place for a field of a few children: the gaps of a field are recorded
+// again after every change below it.
+class GapBoundaries {
+public:
+    explicit GapBoundaries(const FieldNode& node) {
+        const bool onlyChild = node.children.size() < 2;
+        if (node.children.size() > few_.size()) {
+            many_.resize(node.children.size());
+            list_ = many_.data();
+        }
+        for (const auto& child : node.children) {
+            if (onlyChild || IsPlaced(*child)) list_[count_++] = child.get();
+        }
+        SortBySpan(list_, list_ + count_);
+        if (count_ < 2) return;
+        size_t kept = 1;
+        int furthestEnd = list_[0]->spanEnd;
+        for (size_t i = 1; i < count_; ++i) {
+            if (list_[i]->spanEnd < furthestEnd) continue;
+            furthestEnd = list_[i]->spanEnd;
+            list_[kept++] = list_[i];
+        }
+        count_ = kept;
     }
-    SortBySpan(list);
-    if (list.size() < 2) return list;
-    size_t kept = 1;
-    int furthestEnd = list.front()->spanEnd;
-    for (size_t i = 1; i < list.size(); ++i) {
-        if (list[i]->spanEnd < furthestEnd) continue;
-        furthestEnd = list[i]->spanEnd;
-        list[kept++] = list[i];
-    }
-    list.resize(kept);
-    return list;
-}
+    GapBoundaries(const GapBoundaries&) = delete;
+    GapBoundaries& operator=(const GapBoundaries&) = delete;
+
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    const FieldNode* operator[](size_t index) const { return list_[index]; }
+    const FieldNode* front() const { return list_[0]; }
+    const FieldNode* back() const { return list_[count_ - 1]; }
+
+private:
+    std::array<const FieldNode*, 32> few_;
+    std::vector<const FieldNode*> many_;
+    const FieldNode** list_ = few_.data();
+    size_t count_ = 0;
+};
 
 bool HasFailedRule(const FieldNode& node) {
     for (const ValidationRule& rule : node.validationRules) {
@@ -469,7 +489,7 @@ void UpdateExtraInfo(FieldNode& node) {
     node.extraInfo.clear();
     if (!node.location.options.empty() && IsJsonKeyOption(node.location, node.location.selectedOption)) return;
     if (node.value.empty() || node.children.empty()) return;
-    const std::vector<const FieldNode*> list = GapBoundaries(node);
+    const GapBoundaries list(node);
     if (list.empty()) return;
 
     const std::string& value = node.value;
