@@ -119,7 +119,8 @@ void ResetOne(FieldNode& node) {
 void ResetDescendants(FieldNode& field) {
     for (auto& child : field.children) {
         ResetOne(*child);
-        ResetDescendants(*child);
+        // Most fields are leaves: no call for their empty lists.
+        if (!child->children.empty()) ResetDescendants(*child);
     }
 }
 
