@@ -136,6 +136,14 @@ void SeparatorNumbers::Seal() {
         sealed->edges.insert(sealed->edges.end(), children[node].begin(), children[node].end());
     }
     for (const auto& [byte, node] : children[0]) sealed->rootEdges[byte] = node;
+    sealed->lists = static_cast<uint32_t>(ListCount());
+    sealed->membersStart.push_back(0);
+    for (uint32_t list = 1; list <= sealed->lists; ++list) {
+        for (const uint32_t member : TextsOf(list)) {
+            if (!Text(member).empty()) sealed->members.push_back(member);
+        }
+        sealed->membersStart.push_back(static_cast<uint32_t>(sealed->members.size()));
+    }
     sealed_ = std::move(sealed);
 }
 
@@ -190,7 +198,8 @@ uint32_t SeparatorNumbers::Number(const std::vector<std::string>& texts) {
 SeparatorIndex::TextOccurrences::TextOccurrences(const std::string& text, std::shared_ptr<SeparatorNumbers> numbers)
     : text_(std::make_shared<const std::string>(text)),
       numbers_(std::move(numbers)),
-      sealedTexts_(numbers_->SealedTexts()) {}
+      sealedTexts_(numbers_->SealedTexts()),
+      sealedLists_(numbers_->SealedLists()) {}
 
 OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, SeparatorOccurrences& spare) {
     const uint32_t list = numbers_->Number(texts);
@@ -201,8 +210,23 @@ OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, Sepa
     return OfList(list, spare);
 }
 
+OccurrenceView SeparatorIndex::TextOccurrences::OfSealedList(uint32_t list, SeparatorOccurrences& spare) {
+    if (!sealedScanned_) ScanSealed();
+    const auto [first, last] = numbers_->SealedMembers(list);
+    OccurrenceView only;
+    for (const uint32_t* member = first; member != last; ++member) {
+        const uint32_t from = sealedStart_[*member];
+        const uint32_t to = sealedStart_[*member + 1];
+        if (from == to) continue;
+        if (!only.empty()) return Merged(list, spare);
+        only = OccurrenceView(sealedFound_.data() + from, to - from);
+    }
+    return only;
+}
+
 OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorOccurrences& spare) {
     if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].found;
+    if (list <= sealedLists_) return OfSealedList(list, spare);
     const std::vector<uint32_t>& members = numbers_->TextsOf(list);
     // Where only one member occurs, its occurrences are the list's, read in
     // place: most lists name texts that stand in a text once or not at all.
@@ -215,13 +239,15 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
         ++occurring;
         only = found;
     }
+    if (occurring > 1) return Merged(list, spare);
     if (list > ofList_.size()) ofList_.resize(list);
-    KeptList& kept = ofList_[list - 1];
-    if (occurring <= 1) {
-        kept.searched = true;
-        kept.found = only;
-        return only;
-    }
+    ofList_[list - 1].searched = true;
+    ofList_[list - 1].found = only;
+    return only;
+}
+
+OccurrenceView SeparatorIndex::TextOccurrences::Merged(uint32_t list, SeparatorOccurrences& spare) {
+    const std::vector<uint32_t>& members = numbers_->TextsOf(list);
     SeparatorOccurrences merged;
     for (const uint32_t member : members) {
         if (numbers_->Text(member).empty()) continue;
@@ -234,6 +260,8 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
         return spare;
     }
     mergedKept_ += merged.size();
+    if (list > ofList_.size()) ofList_.resize(list);
+    KeptList& kept = ofList_[list - 1];
     kept.searched = true;
     kept.merged = std::move(merged);
     kept.found = kept.merged;
@@ -270,13 +298,11 @@ void SeparatorIndex::TextOccurrences::ScanSealed() {
     // Where each text's next occurrence may start: those of one text do not
     // overlap. Then where each text's next occurrence is filed.
     std::vector<unsigned int> next(count, 0);
-    for (size_t at = 0; at < text.size(); ++at) {
-        numbers_->ForEachSealedAt(text, at, [&](uint32_t number, size_t length) {
-            if (at < next[number]) return;
-            next[number] = static_cast<unsigned int>(at + length);
-            hits.push_back({number, static_cast<unsigned int>(at), next[number]});
-        });
-    }
+    numbers_->ForEachSealed(text, [&](uint32_t number, size_t at, size_t length) {
+        if (at < next[number]) return;
+        next[number] = static_cast<unsigned int>(at + length);
+        hits.push_back({number, static_cast<unsigned int>(at), next[number]});
+    });
     // Laid out by text, each text's in the order found.
     sealedStart_.assign(count + 1, 0);
     for (const Hit& hit : hits) ++sealedStart_[hit.text + 1];

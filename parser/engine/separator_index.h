@@ -146,17 +146,24 @@ public:
     size_t TextCount() const { return baseTexts_ + texts_.size(); }
 
     // Prepares finding every text numbered so far in one pass over a text
-    // (ForEachSealedAt): a specification's declared separators are mostly
+    // (ForEachSealed): a specification's declared separators are mostly
     // all looked for in each text that holds its fields. Texts numbered
     // later are not among them.
     void Seal();
-    // The texts numbered 0 to this less one are found by ForEachSealedAt:
+    // The texts numbered 0 to this less one are found by ForEachSealed:
     // those sealed here or in the base.
     uint32_t SealedTexts() const { return sealed_ ? sealed_->texts : 0; }
-    // Calls found(number, length) for every sealed text that stands at
-    // text[at], shorter texts first.
+    // The lists numbered 1 to this are those sealed: their texts all are.
+    uint32_t SealedLists() const { return sealed_ ? sealed_->lists : 0; }
+    // The non-empty texts of a sealed list, in list order.
+    std::pair<const uint32_t*, const uint32_t*> SealedMembers(uint32_t list) const {
+        const uint32_t* members = sealed_->members.data();
+        return {members + sealed_->membersStart[list - 1], members + sealed_->membersStart[list]};
+    }
+    // Calls found(number, start, length) for every sealed text that stands
+    // in text, by start and then shorter texts first.
     template <typename Found>
-    void ForEachSealedAt(const std::string& text, size_t at, Found found) const;
+    void ForEachSealed(const std::string& text, Found found) const;
 
 private:
     // The sealed texts as a tree of their bytes: a text's number stands at
@@ -167,15 +174,15 @@ private:
             uint32_t edgeCount = 0;
             uint32_t text = UINT32_MAX;  // UINT32_MAX where no text ends
         };
-        // The node after byte, 0 for none. A node has a few edges mostly:
-        // read one by one, they cost less than halving.
-        uint32_t Child(const Node& node, unsigned char byte) const {
-            const auto* edge = edges.data() + node.firstEdge;
+        using Edge = std::pair<unsigned char, uint32_t>;
+        // The node after byte, 0 for none; edges is the tree's. A node has a
+        // few edges mostly: read one by one, they cost less than halving.
+        static uint32_t Child(const Edge* edges, const Node& node, unsigned char byte) {
+            const Edge* edge = edges + node.firstEdge;
             const auto* last = edge + node.edgeCount;
             constexpr uint32_t kFewEdges = 8;
             if (node.edgeCount > kFewEdges) {
-                edge = std::lower_bound(edge, last, byte, [](const std::pair<unsigned char, uint32_t>& e,
-                                                             unsigned char b) { return e.first < b; });
+                edge = std::lower_bound(edge, last, byte, [](const Edge& e, unsigned char b) { return e.first < b; });
             } else {
                 while (edge != last && edge->first < byte) ++edge;
             }
@@ -183,9 +190,13 @@ private:
         }
 
         uint32_t texts = 0;
+        uint32_t lists = 0;
+        // The members of list n from membersStart[n - 1] to membersStart[n].
+        std::vector<uint32_t> membersStart;
+        std::vector<uint32_t> members;
         std::array<uint32_t, 256> rootEdges{};  // the node after each first byte; 0 for none
         std::vector<Node> nodes;                // nodes[0] is the root
-        std::vector<std::pair<unsigned char, uint32_t>> edges;  // by node, then by byte
+        std::vector<Edge> edges;                // by node, then by byte
     };
 
     uint32_t NumberAnew(SeparatorTexts& texts);
@@ -216,16 +227,29 @@ private:
     std::shared_ptr<const Sealed> sealed_;
 };
 
+// The tree and the text are read through locals: what found writes could
+// otherwise be taken to change them, and they would be read again at every
+// byte.
 template <typename Found>
-void SeparatorNumbers::ForEachSealedAt(const std::string& text, size_t at, Found found) const {
+void SeparatorNumbers::ForEachSealed(const std::string& text, Found found) const {
     if (!sealed_) return;
-    const Sealed& sealed = *sealed_;
-    uint32_t node = sealed.rootEdges[static_cast<unsigned char>(text[at])];
-    for (size_t next = at + 1; node != 0; ++next) {
-        const Sealed::Node& here = sealed.nodes[node];
-        if (here.text != UINT32_MAX) found(here.text, next - at);
-        if (next == text.size()) return;
-        node = sealed.Child(here, static_cast<unsigned char>(text[next]));
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    const uint32_t* const rootEdges = sealed_->rootEdges.data();
+    const Sealed::Node* const nodes = sealed_->nodes.data();
+    const Sealed::Edge* const edges = sealed_->edges.data();
+    for (size_t at = 0; at < size; ++at) {
+        // Most bytes start no text: passed in a loop of their own.
+        while (rootEdges[bytes[at]] == 0) {
+            if (++at == size) return;
+        }
+        uint32_t node = rootEdges[bytes[at]];
+        for (size_t next = at + 1; node != 0; ++next) {
+            const Sealed::Node& here = nodes[node];
+            if (here.text != UINT32_MAX) found(here.text, at, next - at);
+            if (next == size) break;
+            node = Sealed::Child(edges, here, bytes[next]);
+        }
     }
 }
 
@@ -255,6 +279,12 @@ public:
         };
 
         OccurrenceView OfList(uint32_t list, SeparatorOccurrences& spare);
+        // A sealed list's occurrences are its one occurring member's, read
+        // in place without keeping anything: most lists name texts that stand
+        // in a text once or not at all.
+        OccurrenceView OfSealedList(uint32_t list, SeparatorOccurrences& spare);
+        // Those of all members, merged and kept when there is room.
+        OccurrenceView Merged(uint32_t list, SeparatorOccurrences& spare);
         // Searches the text numbered text when it is new to this one.
         OccurrenceView OfText(uint32_t text) {
             if (text >= sealedTexts_) return OfTextAlone(text);
@@ -279,6 +309,7 @@ public:
         // The occurrences of the sealed texts, by text number and then by
         // start; those of text n from sealedStart_[n] to sealedStart_[n + 1].
         const uint32_t sealedTexts_;  // the numbering's SealedTexts
+        const uint32_t sealedLists_;  // and its SealedLists
         bool sealedScanned_ = false;
         SeparatorOccurrences sealedFound_;
         std::vector<uint32_t> sealedStart_;
