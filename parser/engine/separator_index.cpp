@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 namespace korvanto {
 namespace sft {
@@ -82,6 +83,24 @@ std::vector<unsigned int> PositionsWhere(const std::vector<unsigned int>& positi
     return kept;
 }
 
+// Appends the occurrences of a non-empty alternative, searched from the
+// text's start.
+void AppendFound(const std::string& text, const std::string& alternative, SeparatorOccurrences& found) {
+    const size_t length = alternative.size();
+    for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + length)) {
+        found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + length));
+    }
+}
+
+// Whether a proper prefix of text is also its suffix, so that two of its
+// occurrences may overlap.
+bool MayOverlap(const std::string& text) {
+    for (size_t length = 1; length < text.size(); ++length) {
+        if (text.compare(0, length, text, text.size() - length, length) == 0) return true;
+    }
+    return false;
+}
+
 bool SameBytes(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -91,11 +110,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<std::string>& alternatives) {
     SeparatorOccurrences found;
     for (const std::string& alternative : alternatives) {
-        if (alternative.empty()) continue;
-        const size_t length = alternative.size();
-        for (size_t p = text.find(alternative); p != std::string::npos; p = text.find(alternative, p + length)) {
-            found.emplace_back(static_cast<unsigned int>(p), static_cast<unsigned int>(p + length));
-        }
+        if (!alternative.empty()) AppendFound(text, alternative, found);
     }
     if (alternatives.size() > 1) MergeByStart(found);
     return found;
@@ -127,6 +142,8 @@ void SeparatorNumbers::Seal() {
         }
         if (node != 0) ending[node] = number;  // an empty text is never looked for
     }
+    sealed->mayOverlap.resize(sealed->texts);
+    for (uint32_t number = 0; number < sealed->texts; ++number) sealed->mayOverlap[number] = MayOverlap(Text(number));
     sealed->nodes.resize(children.size());
     for (size_t node = 0; node < children.size(); ++node) {
         Sealed::Node& laid = sealed->nodes[node];
@@ -215,11 +232,10 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfSealedList(uint32_t list, Sepa
     const auto [first, last] = numbers_->SealedMembers(list);
     OccurrenceView only;
     for (const uint32_t* member = first; member != last; ++member) {
-        const uint32_t from = sealedStart_[*member];
-        const uint32_t to = sealedStart_[*member + 1];
-        if (from == to) continue;
+        const OccurrenceView found = SealedOf(*member);
+        if (found.empty()) continue;
         if (!only.empty()) return Merged(list, spare);
-        only = OccurrenceView(sealedFound_.data() + from, to - from);
+        only = found;
     }
     return only;
 }
@@ -295,22 +311,59 @@ void SeparatorIndex::TextOccurrences::ScanSealed() {
     const std::string& text = *text_;
     std::vector<Hit> hits;
     hits.reserve(text.size() / 4 + 16);  // a separator every few bytes, as in most codes
-    // Where each text's next occurrence may start: those of one text do not
-    // overlap. Then where each text's next occurrence is filed.
-    std::vector<unsigned int> next(count, 0);
+    // Each text's range holds first where its next occurrence may start
+    // (those of one text do not overlap) and its count; then where its
+    // occurrences are laid out, each text's in the order found.
+    sealedRange_.assign(count, {0, 0});
+    sealedPresent_.reserve(hits.capacity());
     numbers_->ForEachSealed(text, [&](uint32_t number, size_t at, size_t length) {
-        if (at < next[number]) return;
-        next[number] = static_cast<unsigned int>(at + length);
-        hits.push_back({number, static_cast<unsigned int>(at), next[number]});
+        auto& range = sealedRange_[number];
+        if (at < range.first) return;
+        range.first = static_cast<uint32_t>(at + length);
+        if (range.second++ == 0) sealedPresent_.push_back(number);
+        hits.push_back({number, static_cast<unsigned int>(at), range.first});
     });
-    // Laid out by text, each text's in the order found.
-    sealedStart_.assign(count + 1, 0);
-    for (const Hit& hit : hits) ++sealedStart_[hit.text + 1];
-    for (uint32_t n = 0; n < count; ++n) sealedStart_[n + 1] += sealedStart_[n];
+    uint32_t filled = 0;
+    for (const uint32_t number : sealedPresent_) {
+        auto& range = sealedRange_[number];
+        range.first = filled;
+        filled += range.second;
+        range.second = range.first;
+    }
     sealedFound_.resize(hits.size());
-    std::vector<unsigned int>& filed = next;
-    filed.assign(sealedStart_.begin(), sealedStart_.end() - 1);
-    for (const Hit& hit : hits) sealedFound_[filed[hit.text]++] = {hit.start, hit.end};
+    for (const Hit& hit : hits) sealedFound_[sealedRange_[hit.text].second++] = {hit.start, hit.end};
+}
+
+bool SeparatorIndex::TextOccurrences::HoldsScanned(const std::string& text, size_t& offset) const {
+    if (!sealedScanned_ || text_->size() <= text.size()) return false;
+    offset = std::string_view(*text_).find(text);
+    return offset != std::string_view::npos;
+}
+
+void SeparatorIndex::TextOccurrences::TakeSealedFrom(const TextOccurrences& holder, size_t offset) {
+    sealedScanned_ = true;
+    const std::string& text = *text_;
+    const size_t from = offset;
+    const size_t to = offset + text.size();
+    sealedRange_.assign(sealedTexts_, {0, 0});
+    sealedFound_.reserve(holder.sealedFound_.size());
+    sealedPresent_.reserve(holder.sealedPresent_.size());
+    for (const uint32_t number : holder.sealedPresent_) {
+        const auto first = static_cast<uint32_t>(sealedFound_.size());
+        if (numbers_->SealedMayOverlap(number)) {
+            // Those of the holder were chosen from its start: searched anew.
+            AppendFound(text, numbers_->Text(number), sealedFound_);
+        } else {
+            for (const auto& [start, end] : holder.SealedOf(number)) {
+                if (start < from || end > to) continue;
+                sealedFound_.emplace_back(static_cast<unsigned int>(start - from), static_cast<unsigned int>(end - from));
+            }
+        }
+        const auto last = static_cast<uint32_t>(sealedFound_.size());
+        if (last == first) continue;
+        sealedRange_[number] = {first, last};
+        sealedPresent_.push_back(number);
+    }
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(const std::string& firstThree) {
@@ -358,7 +411,14 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
     }
     if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
     Numbers();
-    texts_.push_back(std::make_unique<TextOccurrences>(text, numbers_));
+    auto made = std::make_unique<TextOccurrences>(text, numbers_);
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+        size_t offset = 0;
+        if (!(*it)->HoldsScanned(text, offset)) continue;
+        made->TakeSealedFrom(**it, offset);
+        break;
+    }
+    texts_.push_back(std::move(made));
     return *texts_.back();
 }
 

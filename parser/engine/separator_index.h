@@ -160,6 +160,10 @@ public:
         const uint32_t* members = sealed_->members.data();
         return {members + sealed_->membersStart[list - 1], members + sealed_->membersStart[list]};
     }
+    // Whether two occurrences of a sealed text may overlap ("aa" in "aaa"):
+    // its occurrences in a part of a text are then not those of the whole
+    // text that lie in the part.
+    bool SealedMayOverlap(uint32_t text) const { return sealed_->mayOverlap[text] != 0; }
     // Calls found(number, start, length) for every sealed text that stands
     // in text, by start and then shorter texts first.
     template <typename Found>
@@ -190,6 +194,7 @@ private:
         }
 
         uint32_t texts = 0;
+        std::vector<unsigned char> mayOverlap;  // by text number
         uint32_t lists = 0;
         // The members of list n from membersStart[n - 1] to membersStart[n].
         std::vector<uint32_t> membersStart;
@@ -270,6 +275,14 @@ public:
         // they are new. The view is valid while this entry lives; a list
         // that the entry cannot keep is written to spare.
         OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
+        // Whether this entry has found its sealed texts and its text holds
+        // text (not the same), and where.
+        bool HoldsScanned(const std::string& text, size_t& offset) const;
+        // Finds the sealed texts by taking those that lie in this text from
+        // what holder found, whose text holds this one at offset: the parts
+        // of a text that fields are cut from are mostly searched after the
+        // text, and this costs less than a scan.
+        void TakeSealedFrom(const TextOccurrences& holder, size_t offset);
 
     private:
         // Kept per number of a text.
@@ -289,12 +302,17 @@ public:
         OccurrenceView OfText(uint32_t text) {
             if (text >= sealedTexts_) return OfTextAlone(text);
             if (!sealedScanned_) ScanSealed();
-            return OccurrenceView(sealedFound_.data() + sealedStart_[text], sealedStart_[text + 1] - sealedStart_[text]);
+            return SealedOf(text);
         }
         // Searches one text not sealed.
         OccurrenceView OfTextAlone(uint32_t text);
         // Finds every sealed text at once, at the first need of one.
         void ScanSealed();
+        // The occurrences of a sealed text, once found.
+        OccurrenceView SealedOf(uint32_t text) const {
+            const auto [first, last] = sealedRange_[text];
+            return OccurrenceView(sealedFound_.data() + first, last - first);
+        }
         // Where each byte value stands in the text, and each pair of bytes,
         // found when first asked: an alternative is looked for only where
         // its first two bytes stand.
@@ -306,13 +324,16 @@ public:
         std::shared_ptr<const std::string> text_;
         std::shared_ptr<SeparatorNumbers> numbers_;
         std::vector<Kept> ofText_;  // by text number, for texts not sealed
-        // The occurrences of the sealed texts, by text number and then by
-        // start; those of text n from sealedStart_[n] to sealedStart_[n + 1].
+        // The occurrences of the sealed texts, each text's together and by
+        // start; those of text n from sealedRange_[n].first to .second.
+        // Most sealed texts stand nowhere in a text: sealedPresent_ numbers
+        // those that do, so that nothing else walks them all.
         const uint32_t sealedTexts_;  // the numbering's SealedTexts
         const uint32_t sealedLists_;  // and its SealedLists
         bool sealedScanned_ = false;
         SeparatorOccurrences sealedFound_;
-        std::vector<uint32_t> sealedStart_;
+        std::vector<std::pair<uint32_t, uint32_t>> sealedRange_;
+        std::vector<uint32_t> sealedPresent_;
         // Kept per number of a list: the occurrences of its one occurring
         // member, or those of all merged.
         struct KeptList {

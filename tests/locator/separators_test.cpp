@@ -104,6 +104,32 @@ TEST(SeparatorIndexTest, KeepsEveryTextApartAndForgetsOnlyWhatItCanFindAgain) {
     }
 }
 
+TEST(SeparatorIndexTest, APartOfATextFindsWhatASearchOfThePartFinds) {
+    // A part takes its declared separators from what its whole text found:
+    // those that cross the part's edges are not its own, and occurrences of
+    // a separator that may overlap itself ("aa", "aba") are chosen afresh
+    // from the part's start.
+    const std::vector<std::vector<std::string>> lists = {{"aa"}, {"aba", "|"}, {"\nD", "b|"}, {"||"}};
+    auto declared = std::make_shared<SeparatorNumbers>();
+    for (const auto& list : lists) declared->Number(list);
+    declared->Seal();
+    const std::string whole = "aaaba|b||\nDaabaa|";
+    SeparatorIndex index;
+    index.NumberAfter(declared);
+    for (size_t from = 0; from < whole.size(); ++from) {
+        for (size_t length = 1; from + length <= whole.size(); ++length) {
+            // As a field's text is searched before the parts its children
+            // are cut from.
+            for (const auto& list : lists) Found(index.For(whole), list);
+            const std::string part = whole.substr(from, length);
+            for (const auto& list : lists) {
+                EXPECT_EQ(Found(index.For(part), list), FindSeparators(part, list))
+                    << "part at " << from << " of length " << length << ", " << list.front();
+            }
+        }
+    }
+}
+
 TEST(SeparatorNumbersTest, EqualListsShareANumberAndAFullNumberingGivesNone) {
     SeparatorNumbers numbers;
     const uint32_t bar = numbers.Number(std::vector<std::string>{"|"});
