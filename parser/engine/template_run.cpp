@@ -9,6 +9,7 @@
 #include "parser/engine/map_tables.h"
 #include "parser/engine/premise.h"
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
 #include "parser/spec/field_declarations.h"
 #include "parser/spec/json_reader.h"
@@ -279,19 +280,22 @@ int CheckFieldReferences(CCodeTemplate&, FieldNode& node) { return CheckReferenc
 void DeleteUndeclaredChildren(CCodeTemplate&, FieldNode& node) { DeleteUndeclaredBelow(node); }
 
 void AnalyseUnits(CCodeTemplate& spec) {
-    int unitLength = 0;
-    int minCount = 0;
-    int maxCount = 0;
-    if (!AnalyseCodeFeaturePattern(spec.specification, unitLength, minCount, maxCount) || unitLength == 0) return;
+    // The analysis made at load costs the run the pattern steps that
+    // making it here would: what the parse may still match stays the same.
+    const CCodeTemplateBase& loaded = spec.specification;
+    const CodeFeatureUnits pattern = loaded.featureUnits ? *loaded.featureUnits : AnalyseCodeFeatureUnits(loaded);
+    if (loaded.featureUnits && !ChargePatternSteps(pattern.patternSteps)) return;
+    const int unitLength = pattern.unitLength;
+    if (!pattern.found || unitLength == 0) return;
     const long long length = static_cast<long long>(spec.root->rawValue.size());
     if (length % unitLength != 0) return;
     const long long units = length / unitLength;
-    if (units < minCount || units > maxCount) return;
+    if (units < pattern.minCount || units > pattern.maxCount) return;
     CodeFeatureCounts& counts = spec.featureCounts;
     counts.patternApplies = true;
     counts.unitCount = static_cast<int>(units);
     counts.unitLength = unitLength;
-    counts.fewerThanMax = units != maxCount;
+    counts.fewerThanMax = units != pattern.maxCount;
     for (const auto& child : spec.root->children) {
         for (const LocationOption& option : child->location.options) {
             if (option.lengthOfInterest == unitLength) child->fitsPatternUnit = true;

@@ -661,6 +661,8 @@ PatternWorkBudget::~PatternWorkBudget() {
     if (outer_) outer_->spent_ += spent_;
 }
 
+bool ChargePatternSteps(long long steps) { return !currentBudget || currentBudget->Spend(steps); }
+
 bool PatternWorkBudget::Spend(long long steps) {
     if (steps > limit_ - spent_) {
         spent_ = limit_;

@@ -126,5 +126,10 @@ private:
     std::unique_ptr<PatternWork> work_;  // made at the first match
 };
 
+// Charges the thread's current budget steps that matches made elsewhere
+// cost, as if they ran here: false, and nothing left, when fewer remain
+// (the matches would then have counted as no match). True without a budget.
+bool ChargePatternSteps(long long steps);
+
 }  // namespace sft
 }  // namespace korvanto

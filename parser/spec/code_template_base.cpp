@@ -102,6 +102,10 @@ int LoadSpecification(CCodeTemplateBase& tpl, const std::string& text, std::stri
     const DedicatedFunctions* functions = tpl.dedicatedFunctions.get();
     tpl.preparedDeclarations = std::make_unique<const PreparedDeclarations>(tpl.fields, functions);
     tpl.preparedPreProcess = std::make_unique<const PreProcessPlan>(tpl.preProcess, functions);
+    // On a budget of its own, which tells what the runs are charged for it.
+    PatternWorkBudget analysisWork;
+    tpl.featureUnits = AnalyseCodeFeatureUnits(tpl);
+    tpl.featureUnits->patternSteps = analysisWork.Spent();
     return 0;
 }
 
@@ -176,6 +180,12 @@ bool AnalyseCodeFeaturePattern(const CCodeTemplateBase& tpl, int& unitLength, in
     minCount = DecimalValue(countText.substr(0, comma));
     maxCount = DecimalValue(countText.substr(comma + 1));
     return true;
+}
+
+CodeFeatureUnits AnalyseCodeFeatureUnits(const CCodeTemplateBase& tpl) {
+    CodeFeatureUnits units;
+    units.found = AnalyseCodeFeaturePattern(tpl, units.unitLength, units.minCount, units.maxCount);
+    return units;
 }
 
 }  // namespace sft

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ namespace sft {
 class DedicatedFunctions;
 struct PreparedDeclarations;
 struct PreProcessPlan;
+
+// The unit analysis of a code-feature pattern (AnalyseCodeFeaturePattern).
+struct CodeFeatureUnits {
+    bool found = false;  // the pattern ends with a repetition of a fixed-length unit
+    int unitLength = 0;
+    int minCount = 0;
+    int maxCount = 0;
+    // The pattern steps (text_utils.h) that making the analysis spent, which
+    // a run that reads it is charged.
+    long long patternSteps = 0;
+};
 
 class CCodeTemplateBase {
 public:
@@ -51,6 +63,10 @@ public:
     // otherwise has neither, and each run then reads the JSON itself).
     std::unique_ptr<const PreparedDeclarations> preparedDeclarations;
     std::unique_ptr<const PreProcessPlan> preparedPreProcess;
+    // The unit analysis of codeFeaturePattern, made when the specification
+    // loads; unset in a template filled otherwise, whose runs analyse the
+    // pattern themselves.
+    std::optional<CodeFeatureUnits> featureUnits;
 };
 
 // Reads the specification JSON text into the template; 0, or an error code
@@ -64,6 +80,8 @@ void ParseMapFile(CCodeTemplateBase& tpl, const std::string& text);
 // The unit analysis of the code-feature pattern: a final repetition {1,max}
 // of a group that ends with a unit of fixed length {n}.
 bool AnalyseCodeFeaturePattern(const CCodeTemplateBase& tpl, int& unitLength, int& minCount, int& maxCount);
+// The same analysis as one record (patternSteps left at 0).
+CodeFeatureUnits AnalyseCodeFeatureUnits(const CCodeTemplateBase& tpl);
 
 }  // namespace sft
 }  // namespace korvanto

@@ -3,6 +3,7 @@
 #include "parser/engine/field_tree.h"
 #include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
+#include "parser/spec/code_template_base.h"
 #include "parser/spec/field_declarations.h"
 #include "parser/spec/json_reader.h"
 #include "tests/support/json_text.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -434,6 +436,41 @@ TEST(UnitAnalysisTest, TextsOfWholeUnitsWithinTheCount) {
         EXPECT_EQ(spec.featureCounts.fewerThanMax, c.fewerThanMax) << c.length;
         EXPECT_EQ(line->fitsPatternUnit, c.applies) << c.length;
         EXPECT_FALSE(other->fitsPatternUnit) << c.length;
+    }
+}
+
+// A loaded specification's runs read the analysis made at load, and are
+// charged the pattern steps that making it in the run would cost: with any
+// steps left they come out as runs over a template filled otherwise.
+TEST(UnitAnalysisTest, LoadedAnalysisCostsARunWhatMakingItThereWould) {
+    CCodeTemplateBase loaded;
+    std::string message;
+    ASSERT_EQ(LoadSpecification(loaded, R"({"CodeType":"A","Fields":[{}],"CodeFeaturePattern":"^(.{30}){1,3}$"})",
+                                message),
+              0);
+    ASSERT_TRUE(loaded.featureUnits);
+    const long long steps = loaded.featureUnits->patternSteps;
+    ASSERT_GT(steps, 0);
+    for (const long long left : {kPatternStepsPerParse, steps, steps - 1, 1LL, 0LL}) {
+        CCodeTemplate filled;
+        filled.codeFeaturePattern = loaded.codeFeaturePattern;
+        CCodeTemplate run(loaded);
+        struct Outcome {
+            bool applies;
+            long long spent;
+            bool exhausted;
+        };
+        std::vector<Outcome> outcomes;
+        for (CCodeTemplate* spec : {&filled, &run}) {
+            spec->root->rawValue.assign(60, 'x');
+            PatternWorkBudget budget(left);
+            AnalyseUnits(*spec);
+            outcomes.push_back({spec->featureCounts.patternApplies, budget.Spent(), budget.Exhausted()});
+        }
+        EXPECT_EQ(outcomes[1].applies, outcomes[0].applies) << left << " steps left";
+        EXPECT_EQ(outcomes[1].spent, outcomes[0].spent) << left << " steps left";
+        EXPECT_EQ(outcomes[1].exhausted, outcomes[0].exhausted) << left << " steps left";
+        EXPECT_EQ(outcomes[1].applies, left >= steps) << left << " steps left";
     }
 }
 
