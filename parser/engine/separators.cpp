@@ -246,6 +246,9 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView sta
                           OccurrenceView endOccurrences, int length,
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode) {
+    // Most fields a specification declares are absent from a given code:
+    // nothing to pair and no length to cut makes no candidate.
+    if (startOccurrences.empty() && endOccurrences.empty() && length < 0) return;
     OccurrenceList starts(startOccurrences);
     OccurrenceList ends(mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences)
                                                : endOccurrences);
