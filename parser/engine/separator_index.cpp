@@ -20,6 +20,9 @@ constexpr size_t kTextsNumbered = 4096;
 constexpr size_t kListsNumbered = 4096;
 // Occurrences of lists of several texts kept per text (8 bytes each).
 constexpr size_t kMaxMergedKept = size_t{1} << 18;
+// Texts not sealed that an entry searches for one by one before it finds
+// where each byte stands in its text.
+constexpr size_t kDirectSearches = 8;
 
 std::atomic<uint64_t> nextNumberingSerial{1};
 
@@ -285,11 +288,19 @@ OccurrenceView SeparatorIndex::TextOccurrences::Merged(uint32_t list, SeparatorO
 }
 
 OccurrenceView SeparatorIndex::TextOccurrences::OfTextAlone(uint32_t text) {
-    if (text >= ofText_.size()) ofText_.resize(text + 1);
-    Kept& kept = ofText_[text];
+    const uint32_t place = text - sealedTexts_;
+    if (place >= ofText_.size()) ofText_.resize(place + 1);
+    Kept& kept = ofText_[place];
     if (kept.searched) return kept.occurrences;
     kept.searched = true;
     const std::string& alternative = numbers_->Text(text);
+    // The positions of bytes pay off only over many texts, as a pattern
+    // that fills a list with its matches gives; a few are searched for
+    // directly.
+    if (++searchedAlone_ <= kDirectSearches) {
+        AppendFound(*text_, alternative, kept.occurrences);
+        return kept.occurrences;
+    }
     const size_t known = std::min<size_t>(alternative.size(), 3);
     const unsigned char first = static_cast<unsigned char>(alternative[0]);
     const std::vector<unsigned int>& starts =

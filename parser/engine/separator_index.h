@@ -323,7 +323,8 @@ public:
 
         std::shared_ptr<const std::string> text_;
         std::shared_ptr<SeparatorNumbers> numbers_;
-        std::vector<Kept> ofText_;  // by text number, for texts not sealed
+        std::vector<Kept> ofText_;  // by text number less sealedTexts_, for texts not sealed
+        size_t searchedAlone_ = 0;  // texts of ofText_ searched
         // The occurrences of the sealed texts, each text's together and by
         // start; those of text n from sealedRange_[n].first to .second.
         // Most sealed texts stand nowhere in a text: sealedPresent_ numbers

@@ -59,6 +59,11 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
         {"ab|", {"|", "b|", "ab|"}, {{0, 3}, {1, 3}, {2, 3}}},
         {"\nDAQ1\nDAQ2", {"\nDAQ", "DLDAQ"}, {{0, 4}, {5, 9}}},
         {"#9#0#x#a", {"#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9", "#a"}, {{0, 2}, {2, 4}, {6, 8}}},
+        // Past a few texts absent from it, a text is searched for where its
+        // first bytes stand.
+        {"xabcdabcf|abce",
+         {"#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "abce", "abcd", "abc", "bc"},
+         {{1, 5}, {2, 4}, {5, 8}, {6, 8}, {10, 14}, {11, 13}}},
     };
     // Declared separators are found all at once in a text; those a parse
     // meets later one by one. The declared numbering holds the texts of two
