@@ -125,10 +125,10 @@ void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
         for (LocationOption& option : child->location.options) {
             OptionSeparator& side = separator.position == 1 ? option.startSeparator : option.endSeparator;
             side.includedInField = separator.includedInField;
-            // Every pass hands down the same texts as a rule; an assignment
-            // of equal texts keeps their number.
-            side.alternatives = texts;
-            side.regEx = separator.regEx;
+            // Every pass hands down the same texts as a rule: equal texts
+            // stay as they are (and keep their number) without a copy.
+            if (side.alternatives != texts) side.alternatives = texts;
+            if (side.regEx != separator.regEx) side.regEx = separator.regEx;
             side.isSet = separator.isSet;
         }
     }

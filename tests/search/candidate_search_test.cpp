@@ -415,6 +415,31 @@ TEST_F(CandidateSearchTest, ChildSeparatorTakesTheSourceFieldsTextWhenValid) {
     }
 }
 
+// Each pass hands down again: texts that changed since the last pass replace
+// the ones there, and a side's own pattern gives way to the separator's.
+TEST_F(CandidateSearchTest, ChildSeparatorHandsDownWhatChangedSinceTheLastPass) {
+    FieldNode& source = Field(Root(), "source");
+    FieldNode& field = Field(Root(), "F");
+    field.rawValue = field.value = "a|b";
+    field.hasChildSeparator = true;
+    field.childSeparator.position = 2;
+    field.childSeparator.separators = {";"};
+    field.childSeparator.isSet = true;
+    SetSourceField(field, &source);
+    LocationOption patterned;
+    patterned.endSeparator.regEx = "[0-9]";
+    FieldNode& child = Field(field, "c", {patterned});
+    const OptionSeparator& side = child.location.options.front().endSeparator;
+
+    for (const char* sourceText : {"|", "", "|", "|"}) {
+        SCOPED_TRACE(sourceText);
+        source.rawValue = source.value = sourceText;
+        RunChildPass(spec, field);
+        EXPECT_EQ(side.alternatives, std::vector<std::string>{*sourceText != '\0' ? sourceText : ";"});
+        EXPECT_EQ(side.regEx, "");
+    }
+}
+
 TEST_F(CandidateSearchTest, LeafSwitchesToABetterCandidateInAGap) {
     const struct {
         const char* name;
