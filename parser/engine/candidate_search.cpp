@@ -468,7 +468,7 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
         const std::vector<Candidate> trials = options[i].candidates;
         for (size_t k = 0; k < trials.size(); ++k) {
             const Candidate& trial = trials[k];
-            spec.votes.RestoreSnapshot(snapshot);
+            spec.votes.RollBack(snapshot);
             if (unitTrial && trial.passedRules < best.passedRules) spec.votes.Subtract(&field, kFewerRulesPenalty);
             ApplyCandidate(field, trial);
             if (!trial.isReliable) spec.votes.Subtract(&field, kUnreliablePenalty);
@@ -491,7 +491,7 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
 
     ApplyCandidate(field, best);
     ResetChildren(field);
-    spec.votes.RestoreSnapshot(snapshot);
+    spec.votes.RollBack(snapshot);
     ChildPass(spec, field, lists);
     return 0;
 }

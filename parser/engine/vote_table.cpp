@@ -4,6 +4,7 @@
 #include "parser/engine/records.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvanto {
@@ -16,9 +17,14 @@ const OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) const 
     return found == others_.end() ? nullptr : &At(found->second);
 }
 
-int OptionVoteTable::SavedTotal(const Slot& slot, int number) const {
+size_t OptionVoteTable::ItemSavedAt(const Slot& slot, int number) const {
     size_t item = slot.lastItem;
     while (item != kNoItem && journal[item].count > number) item = journal[item].previous;
+    return item;
+}
+
+int OptionVoteTable::SavedTotal(const Slot& slot, int number) const {
+    const size_t item = ItemSavedAt(slot, number);
     return item == kNoItem ? 0 : journal[item].total;
 }
 
@@ -78,7 +84,11 @@ int OptionVoteTable::SaveSnapshot() {
     return snapshotCount++;
 }
 
-void OptionVoteTable::RestoreSnapshot(int number) {
+void OptionVoteTable::RestoreSnapshot(int number) { PutBack(number, false); }
+
+void OptionVoteTable::RollBack(int number) { PutBack(number, true); }
+
+void OptionVoteTable::PutBack(int number, bool forget) {
     if (number >= snapshotCount) return;
     // Changes made after snapshot `number` was taken carry a later count.
     auto first = std::upper_bound(journal.begin(), journal.end(), number,
@@ -92,8 +102,17 @@ void OptionVoteTable::RestoreSnapshot(int number) {
         if (previous != kNoItem && journal[previous].count > number) continue;
         // A journalled node may be gone: only its slot is read, never the node.
         Slot& slot = At(journal[i].slot);
-        if (slot.used && slot.node == journal[i].node) Write(slot, SavedTotal(slot, number));
+        if (!slot.used || slot.node != journal[i].node) continue;
+        if (forget) {
+            // The entry stands as it stood at the snapshot, its later items
+            // gone: a later change starts an item that follows the kept one.
+            slot.lastItem = ItemSavedAt(slot, number);
+            slot.total = slot.lastItem == kNoItem ? 0 : journal[slot.lastItem].total;
+        } else {
+            Write(slot, SavedTotal(slot, number));
+        }
     }
+    if (forget) journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(begin), journal.end());
 }
 
 void OptionVoteTable::Erase(FieldNode* node) {

@@ -35,6 +35,12 @@ public:
     // Puts every total back to its saved value; an entry without one under
     // that number gets 0 (and keeps it saved). Unknown numbers do nothing.
     void RestoreSnapshot(int number);
+    // Restores as RestoreSnapshot does and forgets every change made since
+    // the snapshot, for a caller done with every later number: those then
+    // stand for the totals put back. A search that tries its candidates one
+    // after another so visits only the last trial's changes at each restore,
+    // not those of every trial before it.
+    void RollBack(int number);
     // Removes the node's entry and clears its hasVoteEntry flag; an emptied
     // table starts numbering snapshots at 0 again.
     void Erase(FieldNode* node);
@@ -46,6 +52,8 @@ public:
     // create one).
     int SavedTotal(const FieldNode* node, int number) const;
     size_t EntryCount() const { return entryCount_; }
+    // Changes kept for restores: what a restore may have to visit.
+    size_t JournalSize() const { return journal.size(); }
 
     int snapshotCount = 0;
 
@@ -109,7 +117,13 @@ private:
             StartItem(slot, value);
     }
     void StartItem(Slot& slot, int value);
+    // The entry's newest journal item written before snapshot number was
+    // taken, kNoItem when there is none.
+    size_t ItemSavedAt(const Slot& slot, int number) const;
     int SavedTotal(const Slot& slot, int number) const;
+    // Restores the entries changed since snapshot number; forget drops
+    // their changes from the journal as well.
+    void PutBack(int number, bool forget);
 
     Slot firstChunk_[kChunkSize];
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // the chunks after the first

@@ -117,6 +117,61 @@ TEST_F(VoteTableTest, EveryNumberRestoresItsTotalAfterManyChanges) {
     }
 }
 
+// The way a search uses a rollback: trials one after another, each with a
+// finished inner search of its own, then the outer search rolls back too.
+// Every rollback puts back what stood at its snapshot, and later changes
+// build on what it put back; the journal keeps no trial's changes after
+// its rollback, so the next restore does not visit them again.
+TEST_F(VoteTableTest, RollBackPutsTotalsBackTrialAfterTrial) {
+    table.SetTotal(&a, 10);
+    const int outer = table.SaveSnapshot();
+    table.Add(&a, 5);
+    const int search = table.SaveSnapshot();
+    const size_t journalled = table.JournalSize();
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        table.Add(&a, 100 + trial);
+        table.SetTotal(&b, trial + 1);  // entered after both snapshots
+        const int inner = table.SaveSnapshot();
+        table.Add(&a, 1000);
+        if (trial == 2) table.Reset(&b);
+        table.RollBack(inner);
+        EXPECT_EQ(table.GetTotal(&a), 115 + trial);
+        EXPECT_EQ(table.GetTotal(&b), trial == 2 ? 0 : trial + 1);
+
+        table.RollBack(search);
+        EXPECT_EQ(table.GetTotal(&a), 15);
+        EXPECT_EQ(table.GetTotal(&b), 0);
+        EXPECT_EQ(table.SavedTotal(&a, search), 15);
+        EXPECT_EQ(table.SavedTotal(&a, outer), 10);
+        EXPECT_EQ(table.JournalSize(), journalled);
+    }
+    table.Add(&a, 1);
+    table.SetTotal(&b, 7);
+    table.RollBack(outer);
+    EXPECT_EQ(table.GetTotal(&a), 10);
+    EXPECT_EQ(table.GetTotal(&b), 0);
+}
+
+// Unlike a restore, a rollback forgets the changes after its snapshot: a
+// later number then stands for the totals put back.
+TEST_F(VoteTableTest, RollBackForgetsWhatLaterNumbersSaved) {
+    for (const bool rollBack : {false, true}) {
+        SCOPED_TRACE(rollBack);
+        OptionVoteTable votes;
+        const int first = votes.SaveSnapshot();
+        votes.SetTotal(&a, 1);
+        const int later = votes.SaveSnapshot();
+        votes.SetTotal(&a, 2);
+        rollBack ? votes.RollBack(first) : votes.RestoreSnapshot(first);
+        EXPECT_EQ(votes.GetTotal(&a), 0);
+        votes.SetTotal(&a, 3);
+        votes.RestoreSnapshot(later);
+        EXPECT_EQ(votes.GetTotal(&a), rollBack ? 0 : 1);
+        EXPECT_EQ(votes.SavedTotal(&a, later), rollBack ? 0 : 1);
+    }
+}
+
 TEST_F(VoteTableTest, SaveOnEmptyTableHandsOutTheCounter) {
     EXPECT_EQ(table.SaveSnapshot(), 0);
     EXPECT_EQ(table.SaveSnapshot(), 1);
