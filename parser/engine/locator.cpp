@@ -375,10 +375,11 @@ bool CanReplay(const LocationOption& option) {
     return option.candidates.empty() && !runsPattern(option.startSeparator) && !runsPattern(option.endSeparator);
 }
 
-ReferenceState StateOf(const FieldNode& node, const OffsetReference& reference, bool& namesWholeCode) {
-    ReferenceState state;
+// Fills in what one reference resolves to; state still holds its defaults,
+// so a reference that names nothing leaves it as it is.
+void StateOf(const FieldNode& node, const OffsetReference& reference, ReferenceState& state, bool& namesWholeCode) {
     const std::string& name = reference.referenceField;
-    if (name.empty()) return state;
+    if (name.empty()) return;
     if (NamesWholeCode(name)) {
         namesWholeCode = true;
         state.kind = ReferenceState::kWholeCode;
@@ -392,7 +393,6 @@ ReferenceState StateOf(const FieldNode& node, const OffsetReference& reference, 
     } else {
         state.kind = ReferenceState::kMissing;
     }
-    return state;
 }
 
 // The numbers that the parse gives the texts of the option's set
@@ -412,8 +412,8 @@ void StateOf(const FieldNode& root, const FieldNode& node, const LocationOption&
     state.pairing = PairingModeOf(node);
     state.text = &text;
     state.score = option.score;
-    state.start = StateOf(node, option.declared().startReference, namesWholeCode);
-    state.end = StateOf(node, option.declared().endReference, namesWholeCode);
+    StateOf(node, option.declared().startReference, state.start, namesWholeCode);
+    StateOf(node, option.declared().endReference, state.end, namesWholeCode);
     if (namesWholeCode) state.wholeCode = &root.rawValue;
 }
 
