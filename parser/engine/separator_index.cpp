@@ -20,6 +20,8 @@ constexpr size_t kTextsNumbered = 4096;
 constexpr size_t kListsNumbered = 4096;
 // Occurrences of lists of several texts kept per text (8 bytes each).
 constexpr size_t kMaxMergedKept = size_t{1} << 18;
+// How much longer than a part the text that it is looked for in may be.
+constexpr size_t kHolderSlack = 256;
 // Texts not sealed that an entry searches for one by one before it finds
 // where each byte stands in its text.
 constexpr size_t kDirectSearches = 8;
@@ -346,7 +348,11 @@ void SeparatorIndex::TextOccurrences::ScanSealed() {
 }
 
 bool SeparatorIndex::TextOccurrences::HoldsScanned(const std::string& text, size_t& offset) const {
-    if (!sealedScanned_ || text_->size() <= text.size()) return false;
+    // A search compares the part at each place it may stand, at worst up
+    // to its length: only a part nearly as long as this text is looked for,
+    // so that the search stays linear in the part. A shorter part costs
+    // little to scan anyway.
+    if (!sealedScanned_ || text_->size() <= text.size() || text_->size() - text.size() >= kHolderSlack) return false;
     offset = std::string_view(*text_).find(text);
     return offset != std::string_view::npos;
 }

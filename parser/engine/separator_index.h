@@ -276,7 +276,7 @@ public:
         // that the entry cannot keep is written to spare.
         OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
         // Whether this entry has found its sealed texts and its text holds
-        // text (not the same), and where.
+        // text, a little shorter than it, and where.
         bool HoldsScanned(const std::string& text, size_t& offset) const;
         // Finds the sealed texts by taking those that lie in this text from
         // what holder found, whose text holds this one at offset: the parts
