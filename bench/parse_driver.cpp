@@ -3,7 +3,8 @@
 // the peers; its output is one line of key=value pairs.
 //
 //   sft_parse_driver [--spec NAME] time SECONDS FILE      cost of one parse
-//   sft_parse_driver [--spec NAME] threads T PARSES FILE  T instances on T threads
+//   sft_parse_driver [--spec NAME] threads T PARSES FILE  T instances on T threads, until
+//                                                        the first has made PARSES parses
 //   sft_parse_driver [--spec NAME] memory PARSES FILE     resident memory over the parses
 //
 // With --spec the parses go through a task setting that holds only that code
@@ -13,8 +14,10 @@
 #include "KorvantoSifteron.h"
 #include "KorvantoSifteronResult.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -42,6 +45,14 @@ constexpr int kMemoryWarmUpParses = 1000;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU time of the calling thread: beside the wall clock it tells threads that
+// slow each other down (more CPU per parse) from a machine busy elsewhere.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -145,34 +156,67 @@ private:
     bool started = false;
 };
 
-// Each thread parses with an instance of its own, as the library asks.
+// What one thread did in the timed stretch, written once when it stops.
+struct ThreadTally {
+    long long parses = 0;
+    double cpuSeconds = 0;
+    std::string failure;
+};
+
+// Each thread parses with an instance of its own, as the library asks. The
+// timed stretch ends when the first thread has made its parses: after it,
+// fewer threads than asked would run, and a thread held back by other work
+// on the machine would stretch the time while the rest wait.
 void TimeThreads(const std::string& spec, int threadCount, long long parsesPerThread, const std::string& text) {
     std::vector<std::unique_ptr<Parser>> parsers;
     for (int i = 0; i < threadCount; ++i) parsers.push_back(std::make_unique<Parser>(spec));
     StartLine startLine(threadCount);
-    std::vector<std::string> failures(static_cast<size_t>(threadCount));
+    std::vector<ThreadTally> tallies(static_cast<size_t>(threadCount));
+    // Only read in the parse loop until a thread stops.
+    std::atomic<bool> stop{false};
+    std::once_flag stopping;
+    Clock::time_point end;
+    const auto stopAll = [&] {
+        std::call_once(stopping, [&] {
+            end = Clock::now();
+            stop.store(true, std::memory_order_relaxed);
+        });
+    };
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
         threads.emplace_back([&, i] {
             Parser& parser = *parsers[static_cast<size_t>(i)];
+            ThreadTally& tally = tallies[static_cast<size_t>(i)];
             try {
                 for (int n = 0; n < kMinWarmUpParses; ++n) parser.Parse(text);
                 startLine.ArriveAndWait();
-                for (long long n = 0; n < parsesPerThread; ++n) parser.Parse(text);
+                const double cpuStart = ThreadCpuSeconds();
+                long long parses = 0;
+                for (; parses < parsesPerThread && !stop.load(std::memory_order_relaxed); ++parses) parser.Parse(text);
+                tally.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+                tally.parses = parses;
             } catch (const std::exception& e) {
-                failures[static_cast<size_t>(i)] = e.what();
+                tally.failure = e.what();
             }
+            stopAll();
         });
     }
     startLine.WaitForAll();
     const Clock::time_point start = Clock::now();
     startLine.Start();
     for (std::thread& thread : threads) thread.join();
-    const double elapsed = SecondsSince(start);
-    for (const std::string& failure : failures)
-        if (!failure.empty()) throw std::runtime_error(failure);
-    const double parses = static_cast<double>(parsesPerThread) * threadCount;
-    std::printf("parses_per_second=%.1f threads=%d parses=%.0f\n", parses / elapsed, threadCount, parses);
+    const double elapsed = std::chrono::duration<double>(end - start).count();
+    double parses = 0;
+    double cpuSeconds = 0;
+    for (const ThreadTally& tally : tallies) {
+        if (!tally.failure.empty()) throw std::runtime_error(tally.failure);
+        parses += static_cast<double>(tally.parses);
+        cpuSeconds += tally.cpuSeconds;
+    }
+    // CPU time per parse rises when threads slow each other down; on_cpu
+    // below 1 means the machine gave the threads less than their cores.
+    std::printf("parses_per_second=%.1f threads=%d parses=%.0f cpu_ns_per_parse=%.1f on_cpu=%.2f\n", parses / elapsed,
+                threadCount, parses, cpuSeconds * 1e9 / parses, cpuSeconds / (elapsed * threadCount));
 }
 
 long long ResidentKiB() {
