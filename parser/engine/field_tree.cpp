@@ -26,6 +26,13 @@ constexpr int kExcludedScore = -10000;
 
 std::atomic<uint64_t> nextCreationNumber{0};
 
+// Numbers for count nodes about to be made one after the other, the first
+// returned. The counter is written by every thread that makes nodes: a
+// copy of a tree takes its numbers at once rather than one by one.
+uint64_t ReserveCreationNumbers(uint64_t count) {
+    return nextCreationNumber.fetch_add(count, std::memory_order_relaxed);
+}
+
 // Fields cleared by one ClearField cascade; none is cleared twice by it, so
 // premise cycles end. A cascade mostly clears one or two fields: those are
 // kept in place, and only a long cascade takes a hash set.
@@ -313,7 +320,9 @@ std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
 
 }  // namespace
 
-FieldNode::FieldNode(CCodeTemplate* owner_) : owner(owner_), creationNumber(nextCreationNumber++) {
+FieldNode::FieldNode(CCodeTemplate* owner_) : FieldNode(owner_, ReserveCreationNumbers(1)) {}
+
+FieldNode::FieldNode(CCodeTemplate* owner_, uint64_t creationNumber_) : owner(owner_), creationNumber(creationNumber_) {
     if (owner != nullptr) owner->votes.Reset(this);
     hasVoteEntry = true;
 }
@@ -343,15 +352,17 @@ void ForgetDeclaredShape(const FieldNode& node) {
     if (node.owner != nullptr) node.owner->declaredFields.clear();
 }
 
-}  // namespace
-
-FieldNode* AppendChild(FieldNode& parent) {
+FieldNode* AppendNumberedChild(FieldNode& parent, uint64_t creationNumber) {
     ForgetDeclaredShape(parent);
-    parent.children.push_back(std::make_unique<FieldNode>(parent.owner));
+    parent.children.push_back(std::make_unique<FieldNode>(parent.owner, creationNumber));
     FieldNode* child = parent.children.back().get();
     child->parent = &parent;
     return child;
 }
+
+}  // namespace
+
+FieldNode* AppendChild(FieldNode& parent) { return AppendNumberedChild(parent, ReserveCreationNumbers(1)); }
 
 void DeleteChild(FieldNode& parent, size_t index) {
     if (index >= parent.children.size()) return;
@@ -638,8 +649,9 @@ std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const
     auto resolve = [&](int index) { return copies[static_cast<size_t>(index - kRootIndex)]; };
     root.children.reserve(root.children.size() + preparedRoot->children.size());
     root.dependents.reserve(root.dependents.size() + rootDependentCount);
+    uint64_t creationNumber = ReserveCreationNumbers(entries.size());
     for (const Entry& entry : entries) {
-        FieldNode* copy = AppendChild(*resolve(entry.parent));
+        FieldNode* copy = AppendNumberedChild(*resolve(entry.parent), creationNumber++);
         CopyNodeState(*entry.node, *copy);
         copy->children.reserve(entry.node->children.size());
         copy->dependents.reserve(entry.dependentCount);

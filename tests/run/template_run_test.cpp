@@ -315,6 +315,27 @@ TEST(PreparedDeclarationsTest, ReshapedTreeLooksFieldsUpByName) {
     EXPECT_EQ(RunValidationRule(spec, twoBytes, rule), kStatusSucceeded);
 }
 
+// A copy takes its nodes' creation numbers all at once; they must still
+// follow the prepared order and lie between the nodes made before and after
+// the copy, as when each node takes its own.
+TEST(PreparedDeclarationsTest, CopiesAreNumberedInTheOrderTheyAreMade) {
+    const PreparedDeclarations prepared(ParseJson(R"([
+        {"FieldName": "A", "ChildFields": [{"FieldName": "x"}, {"FieldName": "y"}]},
+        {"FieldName": "B"}])"));
+    ASSERT_TRUE(prepared.tree);
+    CCodeTemplate spec;
+    const FieldNode before(nullptr);
+    const std::vector<FieldNode*> copies = prepared.tree->CopyChildrenTo(*spec.root);
+    const FieldNode after(nullptr);
+    ASSERT_EQ(copies.size(), 5u);
+    uint64_t previous = before.CreationNumber();
+    for (size_t i = 1; i < copies.size(); ++i) {
+        EXPECT_GT(copies[i]->CreationNumber(), previous) << copies[i]->fieldName;
+        previous = copies[i]->CreationNumber();
+    }
+    EXPECT_GT(after.CreationNumber(), previous);
+}
+
 TEST(FieldReferenceTest, RejectsFieldsThatCannotBeLocated) {
     struct Case {
         const char* what;
