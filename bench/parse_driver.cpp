@@ -187,8 +187,10 @@ void TimeThreads(const std::string& spec, int threadCount, long long parsesPerTh
         threads.emplace_back([&, i] {
             Parser& parser = *parsers[static_cast<size_t>(i)];
             ThreadTally& tally = tallies[static_cast<size_t>(i)];
+            bool arrived = false;
             try {
                 for (int n = 0; n < kMinWarmUpParses; ++n) parser.Parse(text);
+                arrived = true;
                 startLine.ArriveAndWait();
                 const double cpuStart = ThreadCpuSeconds();
                 long long parses = 0;
@@ -198,6 +200,9 @@ void TimeThreads(const std::string& spec, int threadCount, long long parsesPerTh
             } catch (const std::exception& e) {
                 tally.failure = e.what();
             }
+            // A thread that failed before the start still arrives, or the
+            // others would wait for it for ever; it then stops them at once.
+            if (!arrived) startLine.ArriveAndWait();
             stopAll();
         });
     }

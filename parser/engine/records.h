@@ -408,7 +408,8 @@ public:
     // A node with every default; with an owner it is entered into the
     // owner's vote table.
     explicit FieldNode(CCodeTemplate* owner);
-    // The same with a creation number that ReserveCreationNumbers gave.
+    // The same with a creation number reserved for it beforehand: a tree
+    // copy numbers all its nodes at once.
     FieldNode(CCodeTemplate* owner, uint64_t creationNumber);
     // Destroys the subtree and removes every reference that other nodes hold
     // to this node (premise references, dependents, source fields, its vote
