@@ -229,7 +229,7 @@ OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, Sepa
         spare = FindSeparators(*text_, texts);
         return spare;
     }
-    return OfList(list, spare);
+    return list <= sealedLists_ ? OfSealedList(list, spare) : OfList(list, spare);
 }
 
 OccurrenceView SeparatorIndex::TextOccurrences::OfSealedList(uint32_t list, SeparatorOccurrences& spare) {
@@ -247,7 +247,6 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfSealedList(uint32_t list, Sepa
 
 OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorOccurrences& spare) {
     if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].found;
-    if (list <= sealedLists_) return OfSealedList(list, spare);
     const std::vector<uint32_t>& members = numbers_->TextsOf(list);
     // Where only one member occurs, its occurrences are the list's, read in
     // place: most lists name texts that stand in a text once or not at all.
@@ -268,6 +267,7 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfList(uint32_t list, SeparatorO
 }
 
 OccurrenceView SeparatorIndex::TextOccurrences::Merged(uint32_t list, SeparatorOccurrences& spare) {
+    if (list <= ofList_.size() && ofList_[list - 1].searched) return ofList_[list - 1].found;
     const std::vector<uint32_t>& members = numbers_->TextsOf(list);
     SeparatorOccurrences merged;
     for (const uint32_t member : members) {

@@ -296,7 +296,8 @@ public:
         // in place without keeping anything: most lists name texts that stand
         // in a text once or not at all.
         OccurrenceView OfSealedList(uint32_t list, SeparatorOccurrences& spare);
-        // Those of all members, merged and kept when there is room.
+        // Those of all members, merged and kept when there is room; what it
+        // kept once it has.
         OccurrenceView Merged(uint32_t list, SeparatorOccurrences& spare);
         // Searches the text numbered text when it is new to this one.
         OccurrenceView OfText(uint32_t text) {
