@@ -337,7 +337,7 @@ public:
         std::vector<std::pair<uint32_t, uint32_t>> sealedRange_;
         std::vector<uint32_t> sealedPresent_;
         // Kept per number of a list: the occurrences of its one occurring
-        // member, or those of all merged.
+        // member, or those of all merged (a declared list keeps only these).
         struct KeptList {
             bool searched = false;
             OccurrenceView found;  // read in place, or merged
