@@ -623,6 +623,7 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         FieldNode* node = pending.back();
         pending.pop_back();
         node->premiseIndex = Prepare(node->premise, resolve);
+        node->location.postProcess.KeepIn(stepLists);
         for (LocationOption& option : node->location.options) {
             option.premiseIndex = Prepare(option.declared().premise, resolve);
             option.KeepDeclarationIn(declarations);

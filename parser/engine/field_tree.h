@@ -96,7 +96,8 @@ public:
     // Takes a root whose nodes have no owner and will not change, resolves
     // its validation rules' first required fields (and their functions
     // among functions, when given) and prepares its premises. It keeps the
-    // options' declarations, which copies read while the tree lives.
+    // options' declarations and the fields' step lists, which copies read
+    // while the tree lives.
     explicit PreparedFieldTree(std::unique_ptr<FieldNode> root, const DedicatedFunctions* functions = nullptr);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<FieldNode> preparedRoot;
     // The options' declarations, which the copies read without owning.
     std::vector<std::shared_ptr<const OptionDeclaration>> declarations;
+    SharedList<ProcessingStep>::Store stepLists;  // the same for "PostProcess"
     std::vector<Entry> entries;  // every node below the root, in creation order
     size_t rootDependentCount = 0;
     std::vector<PreparedPremise> premises;

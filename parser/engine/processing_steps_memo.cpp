@@ -98,7 +98,8 @@ size_t KeyOf(size_t stepIndex, std::string_view text) {
 }  // namespace
 
 struct StepResults::KeptField {
-    // Holding the list keeps its address for this list alone.
+    // Holding the list keeps its address for this list alone (a list that a
+    // prepared tree keeps lives as long as the tree, longer than the run).
     SharedList<ProcessingStep> steps;
     FieldTexts before;
     FieldTexts after;  // without counts: the same as before's

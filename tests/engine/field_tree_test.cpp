@@ -221,6 +221,47 @@ TEST(LocationOptionTest, DeclarationsKeptInAStoreAreSharedWithoutOwners) {
     EXPECT_EQ(store.size(), 1u);
 }
 
+// A prepared tree keeps its fields' step lists the same way: the copies
+// read them without counting owners, a copy that adds a step gets a list of
+// its own, and a list moved away leaves an empty one behind.
+TEST(SharedListTest, ListsKeptInAStoreAreSharedWithoutOwners) {
+    SharedList<int>::Store store;
+    SharedList<int> copy;
+    {
+        SharedList<int> declared = {1, 2};
+        declared.KeepIn(store);
+        ASSERT_EQ(store.size(), 1u);
+        copy = declared;
+        const SharedList<int> another(copy);
+        EXPECT_EQ(store[0].use_count(), 1);
+        EXPECT_EQ(copy.begin(), store[0]->data());
+        EXPECT_EQ(another.begin(), store[0]->data());
+    }
+    // The store, not the list it came from, keeps the items alive.
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[1], 2);
+    copy.push_back(3);
+    EXPECT_EQ(*store[0], (std::vector<int>{1, 2}));
+    ASSERT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy[2], 3);
+    // A list of its own is changed in place and handed over once.
+    const int* own = copy.begin();
+    copy.push_back(4);
+    EXPECT_EQ(copy.begin(), own);
+    copy.KeepIn(store);
+    EXPECT_EQ(store.size(), 2u);
+    EXPECT_EQ(store[1]->size(), 4u);
+    SharedList<int> moved(std::move(copy));
+    EXPECT_EQ(moved.size(), 4u);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): what a move leaves is part of the type
+    // A list without items hands nothing over.
+    SharedList<int> none;
+    none.KeepIn(store);
+    EXPECT_EQ(store.size(), 2u);
+    none.push_back(5);
+    EXPECT_EQ(none.size(), 1u);
+}
+
 // root
 // +- a ("A")
 // |  +- b

@@ -292,6 +292,29 @@ TEST(PreparedDeclarationsTest, RulesKnowTheirFieldsAsLookupsFindThem) {
     }
 }
 
+// Every run copies the prepared tree's step lists without owning them: a run
+// that adds a step to its copy leaves the prepared tree and the other runs'
+// copies as they were.
+TEST(PreparedDeclarationsTest, RunsShareStepListsUntilOneAddsAStep) {
+    const Json::Value fields = ParseJson(R"([{"FieldName": "a", "Location": {"PostProcess": [{"Trim": true}]}}])");
+    const PreparedDeclarations prepared(fields);
+    ASSERT_TRUE(prepared.tree);
+    CCodeTemplate first;
+    CCodeTemplate second;
+    prepared.tree->CopyChildrenTo(*first.root);
+    prepared.tree->CopyChildrenTo(*second.root);
+    SharedList<ProcessingStep>& changed = FindField("a", first.root.get())->location.postProcess;
+    const SharedList<ProcessingStep>& kept = FindField("a", second.root.get())->location.postProcess;
+    EXPECT_EQ(changed.begin(), kept.begin());
+    changed.push_back(ProcessingStep());
+    EXPECT_EQ(changed.size(), 2u);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].type, PST_TRIM);
+    CCodeTemplate third;
+    prepared.tree->CopyChildrenTo(*third.root);
+    EXPECT_EQ(FindField("a", third.root.get())->location.postProcess.size(), 1u);
+}
+
 // A field added ahead of the one a rule was prepared for takes its place,
 // as in a lookup by name.
 TEST(PreparedDeclarationsTest, ReshapedTreeLooksFieldsUpByName) {
