@@ -44,6 +44,8 @@ bool DependsOnTextAlone(const ProcessingStep& step) {
     }
 }
 
+// True when the field holds the texts before the steps: the first half of
+// texts.candidates.
 bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     const std::vector<LocationOption>& options = field.location.options;
     if (field.value != texts.value || options.size() != texts.counts.size()) return false;
@@ -57,33 +59,26 @@ bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
     return true;
 }
 
-// The texts without the counts: the steps leave those as they were.
-StepResults::FieldTexts CaptureTexts(const FieldNode& field) {
-    StepResults::FieldTexts texts;
-    texts.value = field.value;
-    size_t total = 0;
-    for (const LocationOption& option : field.location.options) total += option.candidates.size();
-    texts.candidates.reserve(total);
+void AppendCandidateTexts(const FieldNode& field, std::vector<SharedText>& texts) {
     for (const LocationOption& option : field.location.options) {
-        for (const Candidate& candidate : option.candidates) texts.candidates.push_back(candidate.value);
+        for (const Candidate& candidate : option.candidates) texts.push_back(candidate.value);
     }
-    return texts;
 }
 
-void TakeTexts(FieldNode& field, const StepResults::FieldTexts& texts) {
-    field.value = texts.value;
-    size_t next = 0;
+// The candidates' texts from first on, in the field's candidates' order.
+void TakeTexts(FieldNode& field, const std::string& value, const SharedText* first) {
+    field.value = value;
     for (LocationOption& option : field.location.options) {
-        for (Candidate& candidate : option.candidates) candidate.value = texts.candidates[next++];
+        for (Candidate& candidate : option.candidates) candidate.value = *first++;
     }
 }
 
 // The bytes that texts keep alive: their sources, each counted once where
 // candidates cut from one source follow each other.
-size_t BytesHeld(const StepResults::FieldTexts& texts) {
-    size_t bytes = texts.value.size() + texts.candidates.size() * sizeof(SharedText);
+size_t BytesHeld(const std::vector<SharedText>& texts) {
+    size_t bytes = texts.size() * sizeof(SharedText);
     const std::string* last = nullptr;
-    for (const SharedText& text : texts.candidates) {
+    for (const SharedText& text : texts) {
         const std::string* source = text.source().get();
         if (source != nullptr && source != last) bytes += source->size();
         last = source;
@@ -97,24 +92,16 @@ size_t KeyOf(size_t stepIndex, std::string_view text) {
 
 }  // namespace
 
-struct StepResults::KeptField {
-    // Holding the list keeps its address for this list alone (a list that a
-    // prepared tree keeps lives as long as the tree, longer than the run).
-    SharedList<ProcessingStep> steps;
-    FieldTexts before;
-    FieldTexts after;  // without counts: the same as before's
-    size_t bytes = 0;
-};
-
 StepResults::StepResults() = default;
 StepResults::~StepResults() = default;
 
 bool StepResults::Replay(FieldNode& field) const {
     const auto found = fields_.find(field.CreationNumber());
     if (found == fields_.end()) return false;
-    const KeptField& kept = *found->second;
-    if (kept.steps.begin() != field.location.postProcess.begin() || !HoldsTexts(field, kept.before)) return false;
-    TakeTexts(field, kept.after);
+    const KeptField& kept = found->second;
+    if (kept.steps.begin() != field.location.postProcess.begin() || !HoldsTexts(field, kept.texts)) return false;
+    const std::vector<SharedText>& texts = kept.texts.candidates;
+    TakeTexts(field, kept.valueAfter, texts.data() + texts.size() / 2);
     return true;
 }
 
@@ -124,31 +111,37 @@ bool StepResults::Keeps(const FieldNode& field) {
 }
 
 StepResults::FieldTexts StepResults::Capture(const FieldNode& field) {
-    FieldTexts texts = CaptureTexts(field);
+    FieldTexts texts;
+    texts.value = field.value;
     const std::vector<LocationOption>& options = field.location.options;
     texts.counts.reserve(options.size());
-    for (const LocationOption& option : options) texts.counts.push_back(option.candidates.size());
+    size_t total = 0;
+    for (const LocationOption& option : options) {
+        texts.counts.push_back(option.candidates.size());
+        total += option.candidates.size();
+    }
+    // With room for what the steps make of them, which Record appends.
+    texts.candidates.reserve(2 * total);
+    AppendCandidateTexts(field, texts.candidates);
     return texts;
 }
 
 void StepResults::Record(const FieldNode& field, FieldTexts before) {
-    auto kept = std::make_unique<KeptField>();
-    kept->steps = field.location.postProcess;
-    kept->before = std::move(before);
-    kept->after = CaptureTexts(field);
-    kept->bytes = BytesHeld(kept->before) + BytesHeld(kept->after);
-    if (kept->bytes > kMaxFieldBytes) return;
+    KeptField kept{field.location.postProcess, std::move(before), field.value, 0};
+    AppendCandidateTexts(field, kept.texts.candidates);
+    kept.bytes = kept.texts.value.size() + kept.valueAfter.size() + BytesHeld(kept.texts.candidates);
+    if (kept.bytes > kMaxFieldBytes) return;
     const uint64_t key = field.CreationNumber();
     const auto found = fields_.find(key);
     if (found != fields_.end()) {
-        fieldBytes_ -= found->second->bytes;
+        fieldBytes_ -= found->second.bytes;
         fields_.erase(found);
     }
-    if (fieldBytes_ + kept->bytes > kMaxFieldBytes || fields_.size() >= kMaxFields) {
+    if (fieldBytes_ + kept.bytes > kMaxFieldBytes || fields_.size() >= kMaxFields) {
         fields_.clear();
         fieldBytes_ = 0;
     }
-    fieldBytes_ += kept->bytes;
+    fieldBytes_ += kept.bytes;
     fields_.emplace(key, std::move(kept));
 }
 

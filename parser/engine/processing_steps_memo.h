@@ -3,6 +3,7 @@
 // every pass over its parent, mostly on texts it met before.
 #pragma once
 
+#include "parser/engine/shared_list.h"
 #include "parser/engine/shared_text.h"
 
 #include <cstddef>
@@ -108,11 +109,22 @@ private:
     size_t lastStep_ = 0;
     std::unordered_multimap<size_t, Entry> entries_;
     size_t bytes_ = 0;
-    struct KeptField;
+    // What a field's steps made of the texts it held.
+    struct KeptField {
+        // Holding the list keeps its address for this list alone (a list
+        // that a prepared tree keeps lives as long as the tree, longer than
+        // the run).
+        SharedList<ProcessingStep> steps;
+        // The texts before the steps; its candidates go on with what the
+        // steps made of them, in the same order: one list for both.
+        FieldTexts texts;
+        std::string valueAfter;
+        size_t bytes = 0;
+    };
 
     std::vector<SwappedSource> swapped_;
     // By node creation number.
-    std::unordered_map<uint64_t, std::unique_ptr<KeptField>> fields_;
+    std::unordered_map<uint64_t, KeptField> fields_;
     size_t fieldBytes_ = 0;
     size_t nextSwapped_ = 0;  // the entry that the next source replaces once all are taken
 };
