@@ -92,9 +92,14 @@ std::string SearchFirst(const std::string& w, const std::vector<std::string>& ar
 std::string SearchAllAndCombine(const std::string& w, const std::vector<std::string>& args) {
     if (args[0].empty()) return w;
     const std::string joiner = args.size() > 1 ? args[1] : "";
+    const auto spans = RegexSearchAllSpans(w, args[0]);
+    if (spans.empty()) return "";
+    size_t size = joiner.size() * (spans.size() - 1);
+    for (const auto& span : spans) size += span.second - span.first;
     std::string out;
+    out.reserve(size);
     bool first = true;
-    for (const auto& span : RegexSearchAllSpans(w, args[0])) {
+    for (const auto& span : spans) {
         if (!first) out += joiner;
         out.append(w, span.first, span.second - span.first);
         first = false;

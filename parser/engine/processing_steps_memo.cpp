@@ -173,6 +173,10 @@ void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<Locat
         }
         return;
     }
+    if (step.rewritesBytes) {
+        SwapBytesOfCandidates(spec, options, step);
+        return;
+    }
     for (LocationOption& option : options) {
         for (Candidate& candidate : option.candidates) {
             // Most texts hold no filler to replace: those are not even
@@ -182,7 +186,24 @@ void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<Locat
     }
 }
 
+void StepResults::SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+                                        const ProcessingStep& step) {
+    const ByteRewrite& rewrite = step.byteRewrite;
+    if (!rewrite.drops && rewrite.replacement == rewrite.search) return;
+    for (LocationOption& option : options) {
+        for (Candidate& candidate : option.candidates) {
+            if (candidate.value.view().find(rewrite.search) == std::string_view::npos) continue;
+            candidate.value = rewrite.drops ? Result(spec, candidate.value.view(), step, candidate.value)
+                                            : Swapped(candidate.value, rewrite);
+        }
+    }
+}
+
 void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
+    if (step.rewritesBytes) {
+        RewriteBytes(step.byteRewrite, text);
+        return;
+    }
     size_t from = 0;
     size_t length = 0;
     if (CutOfStep(step, text, from, length)) {
@@ -194,10 +215,6 @@ void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, con
 }
 
 void StepResults::Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
-    if (step.rewritesBytes) {
-        RewriteBytes(step.byteRewrite, text);
-        return;
-    }
     if (LeavesTextAsIs(step, text)) return;
     if (!WorthKeeping(step) || text.size() > kMaxTextBytes) {
         text = ApplyProcessingStep(spec, text, step);

@@ -89,8 +89,12 @@ private:
         std::shared_ptr<const std::string> swapped;
     };
 
-    // ApplyInPlace for a step other than a cut: kept apart, a cut costs
-    // no more than a cut.
+    // ApplyToCandidates for a step that rewrites bytes one by one: only
+    // the texts that hold the byte change.
+    void SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+                               const ProcessingStep& step);
+    // ApplyInPlace for a step other than a cut or a byte rewrite: kept
+    // apart, a cut costs no more than a cut.
     void Rewrite(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
     // text, which holds the search byte, with the swap made: the same
     // stretch of its swapped source.

@@ -307,6 +307,7 @@ TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
     const SharedList<ProcessingStep> fillerToBlank = {ReplaceAllStep("<", " "), ReadStep(R"({"Trim": true})")};
     const SharedList<ProcessingStep> fillerDropped = {ReplaceAllStep("<", "")};
     const SharedList<ProcessingStep> searched = {ReadStep(R"({"SearchRegEx": "[A-Z]+"})")};
+    const SharedList<ProcessingStep> fillerKept = {ReplaceAllStep("<", "<"), ReplaceAllStep("A", "")};
     struct Pass {
         const char* name;
         const SharedList<ProcessingStep>* steps;
@@ -324,6 +325,7 @@ TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
         {"steps of their own", &searched, "12AB3", {{"1CD2"}}},
         {"steps of their own again", &searched, "12AB3", {{"1CD2"}}},
         {"no candidates", &fillerToBlank, "A<B", {{}}},
+        {"a byte for itself", &fillerKept, "A<B", {{"<A<", "B"}, {"AA"}}},
     };
     CCodeTemplate spec;
     FieldNode field(nullptr);
