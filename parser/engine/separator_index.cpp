@@ -124,12 +124,13 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
 SeparatorNumbers::SeparatorNumbers(std::shared_ptr<const SeparatorNumbers> base)
     : serial_(nextNumberingSerial.fetch_add(1, std::memory_order_relaxed)),
       base_(std::move(base)),
+      baseSerial_(base_ ? base_->serial_ : serial_),
       baseTexts_(base_ ? static_cast<uint32_t>(base_->TextCount()) : 0),
       baseLists_(base_ ? static_cast<uint32_t>(base_->ListCount()) : 0),
       sealed_(base_ ? base_->sealed_ : nullptr) {}
 
 void SeparatorNumbers::Seal() {
-    auto sealed = std::make_shared<Sealed>();
+    auto sealed = std::make_unique<Sealed>();
     sealed->texts = static_cast<uint32_t>(TextCount());
     // Built with a map per node, then laid out flat.
     std::vector<std::map<unsigned char, uint32_t>> children(1);
@@ -166,7 +167,8 @@ void SeparatorNumbers::Seal() {
         }
         sealed->membersStart.push_back(static_cast<uint32_t>(sealed->members.size()));
     }
-    sealed_ = std::move(sealed);
+    ownSealed_ = std::move(sealed);
+    sealed_ = ownSealed_.get();
 }
 
 uint32_t SeparatorNumbers::NumberAnew(SeparatorTexts& texts) {

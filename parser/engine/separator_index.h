@@ -206,7 +206,7 @@ private:
 
     uint32_t NumberAnew(SeparatorTexts& texts);
     bool Numbered(const SeparatorTexts& texts) const {
-        return texts.numbering_ == serial_ || (base_ && texts.numbering_ == base_->serial_);
+        return texts.numbering_ == serial_ || texts.numbering_ == baseSerial_;
     }
     // The number of a text or a list, from base or from here; kNone or
     // kNoText when neither has it.
@@ -218,6 +218,11 @@ private:
     // taken for numbered by a later one.
     const uint64_t serial_;
     const std::shared_ptr<const SeparatorNumbers> base_;
+    // Copied from the base rather than read through it: every parse of a
+    // process-wide specification shares the base, and its owner count sits
+    // beside it, so reading it on each lookup stalls the other threads.
+    // serial_ again when there is no base, so that it matches nothing new.
+    const uint64_t baseSerial_;
     const uint32_t baseTexts_;
     const uint32_t baseLists_;
     // The texts last numbered here, and their number: the children of one
@@ -228,8 +233,11 @@ private:
     std::vector<const std::string*> texts_;  // the keys of textNumbers_, by number
     std::map<std::vector<uint32_t>, uint32_t> listNumbers_;
     std::vector<const std::vector<uint32_t>*> lists_;  // the keys of listNumbers_, by number less one
-    // Set by Seal, or taken from the base; read only once set.
-    std::shared_ptr<const Sealed> sealed_;
+    // Set by Seal, or the base's, which base_ keeps alive: read in place,
+    // without an owner count of its own, for the same reason as baseSerial_.
+    // Read only once set.
+    std::unique_ptr<const Sealed> ownSealed_;
+    const Sealed* sealed_ = nullptr;
 };
 
 // The tree and the text are read through locals: what found writes could
