@@ -11,6 +11,9 @@ namespace {
 constexpr size_t kSlotsReserved = 128;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 constexpr size_t kMaxBytes = 8 * 1024 * 1024;
+// Room an instance keeps between runs: what a licence with a hundred fields
+// needs, and not what an unusual text made the lists grow to.
+constexpr size_t kKeptRoomBytes = 256 * 1024;
 
 inline bool SameReference(const OffsetReference& a, const OffsetReference& b) {
     return a.offset == b.offset && a.fromStart == b.fromStart && a.referenceField == b.referenceField;
@@ -92,6 +95,15 @@ void LocationMemo::Clear() {
     entries_.clear();
     candidates_.clear();
     bytes_ = 0;
+}
+
+bool LocationMemo::EmptyForReuse() {
+    Clear();
+    lastText_.reset();
+    lastWholeCode_.reset();
+    const size_t room = slots_.capacity() * sizeof(Slot) + entries_.capacity() * sizeof(Entry) +
+                        candidates_.capacity() * sizeof(Candidate);
+    return room <= kKeptRoomBytes;
 }
 
 LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,

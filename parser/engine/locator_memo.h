@@ -76,6 +76,10 @@ public:
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held.
     void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const;
+    // Drops every state, candidate and text kept, so that another run may
+    // use the memo; its lists keep their room. False when that room has
+    // grown too large to be worth keeping.
+    bool EmptyForReuse();
 
 private:
     // What a location reads of a separator: a pattern is never run by a

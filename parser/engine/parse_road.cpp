@@ -47,11 +47,34 @@ CSetting* ChooseTaskSetting(CSifteronImp& state, const char* taskName, int& code
     return chosen;
 }
 
+// Gives a run the memo room an instance kept, and takes it back emptied.
+// Making and freeing the memo's lists in every run would cost their
+// allocations, and freeing lists of 64 KiB and more makes the allocator give
+// memory back to the system after every parse and map it again in the next,
+// which stalls the other threads of the process.
+class LocationRoomLoan {
+public:
+    LocationRoomLoan(CCodeTemplate& spec, std::unique_ptr<LocationMemo>& room) : spec_(spec), room_(room) {
+        spec_.locations = std::move(room_);
+    }
+    ~LocationRoomLoan() {
+        if (spec_.locations && spec_.locations->EmptyForReuse()) room_ = std::move(spec_.locations);
+    }
+    LocationRoomLoan(const LocationRoomLoan&) = delete;
+    LocationRoomLoan& operator=(const LocationRoomLoan&) = delete;
+
+private:
+    CCodeTemplate& spec_;
+    std::unique_ptr<LocationMemo>& room_;
+};
+
 // One run of a specification over the bytes. Only a successful run makes a
 // result; a failed run's tree dies with its template, whose vote table the
 // unfinished tree still uses.
-std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const std::string& text, int& code) {
+std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const std::string& text,
+                                                std::unique_ptr<LocationMemo>& locationRoom, int& code) {
     CCodeTemplate spec(base, text);
+    const LocationRoomLoan loan(spec, locationRoom);
     std::string message;  // the run's message is not reported
     code = spec.Extract(message);
     if (code != 0) return nullptr;
@@ -181,7 +204,7 @@ int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParse
     for (const CCodeTemplateBase* base : setting->templates) {
         if (!base) continue;
         int templateCode = 0;
-        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, text, templateCode);
+        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, text, state.locationRoom, templateCode);
         if (result) candidates.push_back(result.release());
         if (firstFailure == 0) firstFailure = templateCode;
     }

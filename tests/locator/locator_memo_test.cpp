@@ -71,6 +71,25 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
     EXPECT_EQ(Kept("CD"), "none");
 }
 
+// An instance hands its emptied memo to its next run: nothing of the last
+// run may be found again, the memo must work as a new one, and room grown
+// large is not kept.
+TEST_F(LocationMemoTest, AMemoEmptiedForReuseKeepsNothingButSmallRoom) {
+    RecordLocationIn("AB");
+    RecordLocationIn("CDE");
+    ASSERT_TRUE(memo.EmptyForReuse());
+    EXPECT_EQ(Kept("AB"), "none");
+    EXPECT_EQ(Kept("CDE"), "none");
+
+    RecordLocationIn("FG");
+    EXPECT_EQ(Kept("FG"), "F,G, 2 kept result of FG");
+    EXPECT_EQ(Kept("AB"), "none");
+
+    RecordLocationIn(std::string(4000, 'x'));
+    EXPECT_FALSE(memo.EmptyForReuse());
+    EXPECT_EQ(Kept(std::string(4000, 'x')), "none");
+}
+
 // Options of two nodes recorded by turns in texts that the others use too:
 // a state answers only for the option it was recorded for, and a state that
 // takes an entry's place with a longer list leaves the candidates kept next
