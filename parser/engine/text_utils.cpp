@@ -57,6 +57,7 @@ struct CompileContextDeleter {
 
 using CompiledPattern = std::shared_ptr<const pcre2_code>;
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+using MatchContext = std::unique_ptr<pcre2_match_context, MatchContextDeleter>;
 
 // The translation spells out what ECMAScript means; PCRE2 is told only that
 // a back-reference to a group that did not take part matches the empty text,
@@ -170,9 +171,11 @@ thread_local bool matchMemoryGrew = false;
 
 // Called by PCRE2 at the callouts the translation puts where an attempt
 // starts or resumes after backtracking; a negative answer ends the match.
-int CountStep(pcre2_callout_block*, void*) {
-    PatternWorkBudget* budget = currentBudget;
-    return !budget || budget->Spend() ? 0 : PCRE2_ERROR_CALLOUT;
+// budget: the one the match runs under, which its match context carries
+// (null outside a budget): reading the thread's current budget here would
+// cost a thread-local lookup at every callout.
+int CountStep(pcre2_callout_block*, void* budget) {
+    return !budget || static_cast<PatternWorkBudget*>(budget)->Spend() ? 0 : PCRE2_ERROR_CALLOUT;
 }
 
 bool BudgetExhausted() { return currentBudget && currentBudget->Exhausted(); }
@@ -231,13 +234,20 @@ SpareMatchData& Spares() {
 // What a budget keeps for the matches made under it (PatternWork, below).
 PatternWork& WorkOf(PatternWorkBudget& budget);
 MatchData& BudgetMatchData(PatternWork& work);
+pcre2_match_context* BudgetMatchContext(PatternWork& work);
+pcre2_match_context* SharedMatchContext();
 
 // A match data for one pattern's matches: the one the budget keeps for its
 // matches, else a spare one.
 class MatchDataLease {
 public:
     explicit MatchDataLease(const CompiledPattern& code) : budget_(currentBudget) {
-        if (budget_) data_ = std::move(BudgetMatchData(WorkOf(*budget_)));
+        if (budget_) {
+            PatternWork& work = WorkOf(*budget_);
+            data_ = std::move(BudgetMatchData(work));
+            context_ = BudgetMatchContext(work);
+        }
+        if (!context_) context_ = SharedMatchContext();
         if (!data_) data_ = Spares().Take();
         matchMemoryGrew = false;
         uint32_t captures = 0;
@@ -259,15 +269,20 @@ public:
     MatchDataLease& operator=(const MatchDataLease&) = delete;
 
     pcre2_match_data* get() const { return data_.get(); }
+    // The context whose callouts charge the lease's budget.
+    pcre2_match_context* context() const { return context_; }
 
 private:
     PatternWorkBudget* budget_;
     MatchData data_;
+    pcre2_match_context* context_ = nullptr;
 };
 
+// The limits and the step counting of every match; its callouts charge no
+// budget (a budget's matches run under a copy that names it).
 pcre2_match_context* SharedMatchContext() {
-    static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
-        std::unique_ptr<pcre2_match_context, MatchContextDeleter> c(pcre2_match_context_create(nullptr));
+    static const MatchContext context = [] {
+        MatchContext c(pcre2_match_context_create(nullptr));
         if (c) {
             pcre2_set_match_limit(c.get(), kMatchLimit);
             pcre2_set_depth_limit(c.get(), kDepthLimit);
@@ -281,11 +296,11 @@ pcre2_match_context* SharedMatchContext() {
 
 // Result of pcre2_match: > 0 a match, anything else no match (including
 // the engine giving up at its limits or the budget being spent).
-int Match(const CompiledPattern& code, pcre2_match_data* data, const char* subject, size_t length,
+int Match(const CompiledPattern& code, const MatchDataLease& data, const char* subject, size_t length,
           uint32_t options) {
     if (BudgetExhausted()) return PCRE2_ERROR_CALLOUT;
-    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data,
-                       SharedMatchContext());
+    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject), length, 0, options, data.get(),
+                       data.context());
 }
 
 using Span = std::pair<size_t, size_t>;
@@ -293,7 +308,7 @@ using Span = std::pair<size_t, size_t>;
 bool FullMatch(const CompiledPattern& code, std::string_view text) {
     const MatchDataLease data(code);
     return data.get() &&
-           Match(code, data.get(), text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
+           Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
 }
 
 std::vector<Span> SearchSpans(const CompiledPattern& code, const std::string& text, bool firstOnly) {
@@ -303,7 +318,7 @@ std::vector<Span> SearchSpans(const CompiledPattern& code, const std::string& te
     size_t start = 0;
     while (start <= text.size()) {
         // Each search sees only the rest of the text, as a text of its own.
-        if (Match(code, data.get(), text.data() + start, text.size() - start, 0) <= 0) break;
+        if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) break;
         const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
         if (span[1] <= span[0]) break;
         spans.emplace_back(start + span[0], start + span[1]);
@@ -441,7 +456,8 @@ struct PatternReuse::Kept {
     PatternView fullMatch{SharedPatterns(false)};
     PatternView searched{SharedPatterns(true)};
     MatchData matchData;
-    MatchMemo emptyMemo;  // its room only, for the next parse's matches
+    MatchContext matchContext;  // a budget's, given back for the next one
+    MatchMemo emptyMemo;        // its room only, for the next parse's matches
 };
 
 PatternReuse::PatternReuse() : kept_(new Kept) {}
@@ -451,16 +467,21 @@ PatternReuse::~PatternReuse() = default;
 // a match data to reuse.
 class PatternWork {
 public:
-    // Made at the first match, with the match data of the budget's
-    // instance when it keeps one, and the room its last memo had.
+    // Made at the first match, with the match data and match context of the
+    // budget's instance when it keeps them, and the room its last memo had.
     static PatternWork& Of(PatternWorkBudget& budget) {
         if (!budget.work_) {
             budget.work_.reset(new PatternWork);
+            PatternWork& work = *budget.work_;
             if (budget.reuse_) {
                 PatternReuse::Kept& kept = *budget.reuse_->kept_;
-                budget.work_->matchData = std::move(kept.matchData);
-                std::swap(budget.work_->found, kept.emptyMemo);
+                work.matchData = std::move(kept.matchData);
+                work.matchContext = std::move(kept.matchContext);
+                std::swap(work.found, kept.emptyMemo);
             }
+            if (!work.matchContext) work.matchContext.reset(pcre2_match_context_copy(SharedMatchContext()));
+            // A kept context still names the budget it was made for.
+            if (work.matchContext) pcre2_set_callout(work.matchContext.get(), CountStep, &budget);
         }
         return *budget.work_;
     }
@@ -477,6 +498,7 @@ public:
         if (!budget.reuse_ || !budget.work_) return;
         PatternReuse::Kept& kept = *budget.reuse_->kept_;
         if (!kept.matchData) kept.matchData = std::move(budget.work_->matchData);
+        if (!kept.matchContext) kept.matchContext = std::move(budget.work_->matchContext);
         budget.work_->found.Clear();
         std::swap(budget.work_->found, kept.emptyMemo);
     }
@@ -501,6 +523,7 @@ public:
     ~PatternWork() { Spares().Give(std::move(matchData)); }
 
     MatchData matchData;
+    MatchContext matchContext;  // the shared one's copy whose callouts charge the budget
 
 private:
     MatchMemo found;
@@ -510,6 +533,7 @@ namespace {
 
 PatternWork& WorkOf(PatternWorkBudget& budget) { return PatternWork::Of(budget); }
 MatchData& BudgetMatchData(PatternWork& work) { return work.matchData; }
+pcre2_match_context* BudgetMatchContext(PatternWork& work) { return work.matchContext.get(); }
 
 PatternView* InstanceView(PatternWorkBudget* budget, bool searched) {
     return budget ? PatternWork::ViewOf(*budget, searched) : nullptr;
