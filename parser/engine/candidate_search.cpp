@@ -100,8 +100,7 @@ bool HasFailedRule(const FieldNode& field) {
 // The texts that bound every child: the source field's text when it is valid
 // and occurs in the field (held in sourceText), else the declared ones. The
 // declared texts stay in the field for later passes.
-const std::vector<std::string>& ChildSeparatorTexts(CCodeTemplate& spec, FieldNode& field,
-                                                    std::vector<std::string>& sourceText) {
+const SeparatorTexts& ChildSeparatorTexts(CCodeTemplate& spec, FieldNode& field, SeparatorTexts& sourceText) {
     const ChildFieldSeparator& separator = field.childSeparator;
     std::string source;
     if (separator.sourceField != nullptr) {
@@ -113,13 +112,13 @@ const std::vector<std::string>& ChildSeparatorTexts(CCodeTemplate& spec, FieldNo
         }
     }
     if (source.empty() || field.rawValue.find(source) == std::string::npos) return separator.separators;
-    sourceText.assign(1, std::move(source));
+    sourceText = SeparatorTexts::List{std::move(source)};
     return sourceText;
 }
 
 void HandDownChildSeparator(CCodeTemplate& spec, FieldNode& field) {
-    std::vector<std::string> sourceText;
-    const std::vector<std::string>& texts = ChildSeparatorTexts(spec, field, sourceText);
+    SeparatorTexts sourceText;
+    const SeparatorTexts& texts = ChildSeparatorTexts(spec, field, sourceText);
     const ChildFieldSeparator& separator = field.childSeparator;
     for (auto& child : field.children) {
         for (LocationOption& option : child->location.options) {

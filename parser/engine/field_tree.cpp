@@ -624,9 +624,12 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         pending.pop_back();
         node->premiseIndex = Prepare(node->premise, resolve);
         node->location.postProcess.KeepIn(stepLists);
+        node->childSeparator.separators.KeepIn(separatorTexts);
         for (LocationOption& option : node->location.options) {
             option.premiseIndex = Prepare(option.declared().premise, resolve);
             option.KeepDeclarationIn(declarations);
+            option.startSeparator.alternatives.KeepIn(separatorTexts);
+            option.endSeparator.alternatives.KeepIn(separatorTexts);
         }
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));

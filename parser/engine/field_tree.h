@@ -129,6 +129,9 @@ private:
     std::unique_ptr<FieldNode> preparedRoot;
     // The options' declarations, which the copies read without owning.
     std::vector<std::shared_ptr<const OptionDeclaration>> declarations;
+    // The separator texts of the options and of the child separators, which
+    // the copies read without owning.
+    std::vector<std::shared_ptr<const SeparatorTexts::List>> separatorTexts;
     SharedList<ProcessingStep>::Store stepLists;  // the same for "PostProcess"
     std::vector<Entry> entries;  // every node below the root, in creation order
     size_t rootDependentCount = 0;

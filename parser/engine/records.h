@@ -255,7 +255,7 @@ struct FieldLocation {
 struct ChildFieldSeparator {
     unsigned char position = 0;  // 1 "Start", 0 "End"
     bool includedInField = false;
-    std::vector<std::string> separators;
+    SeparatorTexts separators;
     std::string regEx;
     bool isSet = false;
     // Kept valid by SetSourceField: cleared when the source node is destroyed.

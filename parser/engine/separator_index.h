@@ -58,56 +58,81 @@ SeparatorOccurrences FindSeparators(const std::string& text, const std::vector<s
 // The texts that one side of a location option is separated by. A parse
 // numbers them once (SeparatorNumbers) and then finds them and compares them
 // by that number; any change to the texts drops the number.
+//
+// Copies share the list: every run copies the declared tree, and a parent
+// hands its texts down to its children's options on every pass. The list is
+// never changed while shared; a change makes a list of its own.
 class SeparatorTexts {
 public:
+    using List = std::vector<std::string>;
     using value_type = std::string;
-    using const_iterator = std::vector<std::string>::const_iterator;
+    using const_iterator = List::const_iterator;
     using iterator = const_iterator;
 
     SeparatorTexts() = default;
-    SeparatorTexts(std::initializer_list<std::string> texts) : texts_(texts) {}
-    SeparatorTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {}  // NOLINT: assigned from lists
+    SeparatorTexts(std::initializer_list<std::string> texts) { Replace(List(texts)); }
+    SeparatorTexts(List texts) { Replace(std::move(texts)); }  // NOLINT: assigned from lists
+    // A move copies, so that the texts moved from still read what they share.
+    SeparatorTexts(const SeparatorTexts&) = default;
+    SeparatorTexts& operator=(const SeparatorTexts&) = default;
 
     // Equal texts keep their number: a parent hands the same texts down to
     // its children on every pass.
-    SeparatorTexts& operator=(const std::vector<std::string>& texts) {
-        if (texts != texts_) Replace(std::vector<std::string>(texts));
+    SeparatorTexts& operator=(const List& texts) {
+        if (texts != *read_) Replace(List(texts));
         return *this;
     }
-    SeparatorTexts& operator=(std::vector<std::string>&& texts) {
-        if (texts != texts_) Replace(std::move(texts));
+    SeparatorTexts& operator=(List&& texts) {
+        if (texts != *read_) Replace(std::move(texts));
         return *this;
     }
-    SeparatorTexts& operator=(std::initializer_list<std::string> texts) {
-        return *this = std::vector<std::string>(texts);
-    }
+    SeparatorTexts& operator=(std::initializer_list<std::string> texts) { return *this = List(texts); }
 
-    operator const std::vector<std::string>&() const { return texts_; }  // NOLINT: read as a list
-    const_iterator begin() const { return texts_.begin(); }
-    const_iterator end() const { return texts_.end(); }
-    size_t size() const { return texts_.size(); }
-    bool empty() const { return texts_.empty(); }
+    operator const List&() const { return *read_; }  // NOLINT: read as a list
+    const_iterator begin() const { return read_->begin(); }
+    const_iterator end() const { return read_->end(); }
+    size_t size() const { return read_->size(); }
+    bool empty() const { return read_->empty(); }
     void push_back(std::string text) {
-        texts_.push_back(std::move(text));
+        if (owner_ == nullptr || owner_.use_count() != 1) Replace(List(*read_));
+        owner_->push_back(std::move(text));
         numbering_ = 0;
     }
 
-    friend bool operator==(const SeparatorTexts& a, const SeparatorTexts& b) { return a.texts_ == b.texts_; }
+    // Hands the list's ownership to store, which must outlive every copy of
+    // these texts that is read: copies then share it without counting
+    // owners, a count that threads copying one loaded specification's tree
+    // would all write to.
+    void KeepIn(std::vector<std::shared_ptr<const List>>& store) {
+        if (owner_) store.push_back(std::move(owner_));
+    }
+
+    friend bool operator==(const SeparatorTexts& a, const SeparatorTexts& b) {
+        return a.read_ == b.read_ || *a.read_ == *b.read_;
+    }
     friend bool operator!=(const SeparatorTexts& a, const SeparatorTexts& b) { return !(a == b); }
-    friend bool operator==(const SeparatorTexts& a, const std::vector<std::string>& b) { return a.texts_ == b; }
-    friend bool operator==(const std::vector<std::string>& a, const SeparatorTexts& b) { return a == b.texts_; }
-    friend bool operator!=(const SeparatorTexts& a, const std::vector<std::string>& b) { return !(a == b); }
-    friend bool operator!=(const std::vector<std::string>& a, const SeparatorTexts& b) { return !(a == b); }
+    friend bool operator==(const SeparatorTexts& a, const List& b) { return *a.read_ == b; }
+    friend bool operator==(const List& a, const SeparatorTexts& b) { return a == *b.read_; }
+    friend bool operator!=(const SeparatorTexts& a, const List& b) { return !(a == b); }
+    friend bool operator!=(const List& a, const SeparatorTexts& b) { return !(a == b); }
 
 private:
     friend class SeparatorNumbers;
 
-    void Replace(std::vector<std::string> texts) {
-        texts_ = std::move(texts);
+    static const List& NoTexts() {
+        static const List none;
+        return none;
+    }
+
+    void Replace(List texts) {
+        owner_ = std::make_shared<List>(std::move(texts));
+        read_ = owner_.get();
         numbering_ = 0;
     }
 
-    std::vector<std::string> texts_;
+    // Never null: what owner_ or a store keeps alive, or the empty list.
+    const List* read_ = &NoTexts();
+    std::shared_ptr<List> owner_;
     // The serial of the numbering that gave number_, 0 for none; a copy
     // keeps both, since it holds the same texts.
     uint64_t numbering_ = 0;

@@ -185,6 +185,52 @@ TEST(SeparatorNumbersTest, AParseKeepsTheDeclaredNumbersAndNumbersNewTextsAfterT
     }
 }
 
+// Copies share one list: a change to one of them must reach no other, and
+// a list handed to a store stays readable by every copy.
+TEST(SeparatorTextsTest, CopiesShareTheListUntilOneOfThemChanges) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        void (*change)(SeparatorTexts&);
+        List expected;
+    };
+    const Case cases[] = {
+        {"appended", [](SeparatorTexts& t) { t.push_back("#"); }, {"|", ";", "#"}},
+        {"assigned a list", [](SeparatorTexts& t) { t = List{"#"}; }, {"#"}},
+        {"assigned braces", [](SeparatorTexts& t) { t = {"#", "|"}; }, {"#", "|"}},
+    };
+    for (const Case& c : cases) {
+        SeparatorTexts declared{"|", ";"};
+        SeparatorTexts copy = declared;
+        SeparatorTexts other = copy;
+        c.change(copy);
+        EXPECT_EQ(copy, c.expected) << c.name;
+        EXPECT_EQ(declared, (List{"|", ";"})) << c.name;
+        EXPECT_EQ(other, (List{"|", ";"})) << c.name;
+        EXPECT_NE(copy, other) << c.name;
+    }
+
+    // A list of its own is appended to in place; a separate equal list is equal.
+    SeparatorTexts own{"|"};
+    own.push_back(";");
+    EXPECT_EQ(own, (SeparatorTexts{"|", ";"}));
+
+    std::vector<std::shared_ptr<const SeparatorTexts::List>> store;
+    SeparatorTexts copy;
+    {
+        SeparatorTexts declared{"|", ";"};
+        declared.KeepIn(store);
+        copy = declared;
+        SeparatorTexts moved = std::move(declared);
+        EXPECT_EQ(declared, (List{"|", ";"}));  // NOLINT: a move leaves the texts readable
+        copy.push_back("#");
+        EXPECT_EQ(moved, (List{"|", ";"}));
+    }
+    EXPECT_EQ(copy, (List{"|", ";", "#"}));
+    ASSERT_EQ(store.size(), 1u);
+    EXPECT_EQ(*store.front(), (List{"|", ";"}));
+}
+
 TEST(SeparatorIndexTest, TextsChangedAfterTheirFirstSearchAreSearchedAgain) {
     const std::string text = "a|b;c#d";
     struct Case {
