@@ -29,6 +29,7 @@ const LocationOption* SelectedOption(const FieldNode& field) {
 // not read from an XML attribute (those have no place in the parent's text).
 std::vector<FieldNode*> ClaimingChildren(FieldNode& node) {
     std::vector<FieldNode*> list;
+    list.reserve(node.children.size());
     for (auto& child : node.children) {
         if (child->spanStart == child->spanEnd) continue;
         const LocationOption* option = SelectedOption(*child);
