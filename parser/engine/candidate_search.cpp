@@ -176,7 +176,26 @@ struct PassLists {
     std::vector<size_t> positions;  // the pick position of every child
     std::vector<int> longestAny;
     NodeList visited;
+
+    // Room for a family of count children in every list: sized once for
+    // the largest family, the lists do not grow again at each larger one.
+    void Reserve(size_t count) {
+        children.reserve(count);
+        members.reserve(count);
+        index.reserve(count);
+        positions.reserve(count);
+        longestAny.reserve(count);
+    }
 };
+
+// The most children that field or a field below it has.
+size_t LargestFamily(const FieldNode& field) {
+    size_t largest = field.children.size();
+    for (const auto& child : field.children) {
+        if (!child->children.empty()) largest = std::max(largest, LargestFamily(*child));
+    }
+    return largest;
+}
 
 // Starting totals, weights and premise references of every child.
 void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
@@ -529,6 +548,7 @@ int ChildPass(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
 
 int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
     PassLists lists;
+    lists.Reserve(LargestFamily(field));
     return Search(spec, field, lists);
 }
 
