@@ -66,11 +66,22 @@ TEST(ParseApi, EntryPointsDifferOnlyInTheReferenceTaken) {
     record->release();
 }
 
-TEST(ParseApi, ResultsOutliveTheirInstance) {
+// Through the process-wide default setting, and through a task setting of
+// the instance's own, whose loaded specification dies with the instance: a
+// result's tree must then read nothing that the specification kept.
+class ResultsOutliveTheirInstance : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ResultsOutliveTheirInstance, AndStayWhole) {
     const std::string text = Specimen();
     void* handle = SFT_CreateInstance();
+    const char* task = GetParam();
+    if (task != nullptr) {
+        const std::string settings = std::string("{\"SifteronTaskSettingOptions\":[{\"Name\":\"") + task +
+                                     "\",\"CodeSpecifications\":[\"MRZ_TD3\"]}]}";
+        ASSERT_EQ(SFT_InitSettings(handle, settings.c_str(), nullptr, 0), 0);
+    }
     int code = 1;
-    auto* record = static_cast<KTRItemBase*>(SFT_Parse(handle, Bytes(text), static_cast<int>(text.size()), nullptr,
+    auto* record = static_cast<KTRItemBase*>(SFT_Parse(handle, Bytes(text), static_cast<int>(text.size()), task,
                                                        &code));
     SFT_DestroyInstance(handle);
     ASSERT_NE(record, nullptr) << code;
@@ -93,5 +104,10 @@ TEST(ParseApi, ResultsOutliveTheirInstance) {
     EXPECT_EQ(SFT_PRI_GetFieldMappingStatus(cloneRecord, "DocumentNumber"), 0);
     clone->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(ParseApi, ResultsOutliveTheirInstance, ::testing::Values(nullptr, "mrz"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? "TaskSetting" : "DefaultSetting");
+                         });
 
 }  // namespace
