@@ -623,13 +623,13 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         FieldNode* node = pending.back();
         pending.pop_back();
         node->premiseIndex = Prepare(node->premise, resolve);
-        node->location.postProcess.KeepIn(stepLists);
-        node->childSeparator.separators.KeepIn(separatorTexts);
+        node->location.postProcess.KeepIn(kept);
+        node->childSeparator.separators.KeepIn(kept);
         for (LocationOption& option : node->location.options) {
             option.premiseIndex = Prepare(option.declared().premise, resolve);
-            option.KeepDeclarationIn(declarations);
-            option.startSeparator.alternatives.KeepIn(separatorTexts);
-            option.endSeparator.alternatives.KeepIn(separatorTexts);
+            option.KeepDeclarationIn(kept);
+            option.startSeparator.alternatives.KeepIn(kept);
+            option.endSeparator.alternatives.KeepIn(kept);
         }
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));

@@ -96,8 +96,8 @@ public:
     // Takes a root whose nodes have no owner and will not change, resolves
     // its validation rules' first required fields (and their functions
     // among functions, when given) and prepares its premises. It keeps the
-    // options' declarations and the fields' step lists, which copies read
-    // while the tree lives.
+    // options' declarations, the separator texts and the fields' step lists,
+    // which copies read while the tree lives.
     explicit PreparedFieldTree(std::unique_ptr<FieldNode> root, const DedicatedFunctions* functions = nullptr);
     // Appends copies of the children below root, made with root's owner and
     // in the order the originals were made, so that walks in creation order
@@ -127,12 +127,10 @@ private:
     int Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve);
 
     std::unique_ptr<FieldNode> preparedRoot;
-    // The options' declarations, which the copies read without owning.
-    std::vector<std::shared_ptr<const OptionDeclaration>> declarations;
-    // The separator texts of the options and of the child separators, which
-    // the copies read without owning.
-    std::vector<std::shared_ptr<const SeparatorTexts::List>> separatorTexts;
-    SharedList<ProcessingStep>::Store stepLists;  // the same for "PostProcess"
+    // The options' declarations, their separator texts, the child
+    // separators' texts and the "PostProcess" step lists, which the copies
+    // read without owning.
+    std::vector<std::shared_ptr<const void>> kept;
     std::vector<Entry> entries;  // every node below the root, in creation order
     size_t rootDependentCount = 0;
     std::vector<PreparedPremise> premises;

@@ -152,23 +152,15 @@ struct OptionDeclaration {
 
 struct LocationOption {
     // Read-only: the copies of one declared option share its texts.
-    const OptionDeclaration& declared() const { return *declaration.read; }
+    const OptionDeclaration& declared() const { return declaration.Read(); }
     // To change the texts, as declarations are read: a copy of its own
     // while they are shared.
-    OptionDeclaration& Declare() {
-        if (declaration.owner.use_count() != 1) {
-            declaration.owner = std::make_shared<OptionDeclaration>(*declaration.read);
-            declaration.read = declaration.owner.get();
-        }
-        return *declaration.owner;
-    }
-
+    OptionDeclaration& Declare() { return declaration.Change(); }
     // Hands the declaration's ownership to store, which must outlive every
-    // copy of this option that is read: copies then share it without
-    // counting owners, a count that threads copying one loaded
-    // specification's tree would all write to.
-    void KeepDeclarationIn(std::vector<std::shared_ptr<const OptionDeclaration>>& store) {
-        if (declaration.owner) store.push_back(std::move(declaration.owner));
+    // copy of this option that is read (SharedValue::KeepIn).
+    template <typename Store>
+    void KeepDeclarationIn(Store& store) {
+        declaration.KeepIn(store);
     }
 
     OptionKind kind = OPT_POSITION;
@@ -183,23 +175,7 @@ struct LocationOption {
     size_t locationSlot = SIZE_MAX;
 
 private:
-    static const OptionDeclaration& NoDeclaration() {
-        static const OptionDeclaration none;
-        return none;
-    }
-
-    // Read at every location: a plain pointer, never null, to what owner
-    // keeps alive or to the empty declaration. A move copies, so that the
-    // option moved from still reads what it shares.
-    struct Shared {
-        Shared() = default;
-        Shared(const Shared&) = default;
-        Shared& operator=(const Shared&) = default;
-
-        const OptionDeclaration* read = &NoDeclaration();
-        std::shared_ptr<OptionDeclaration> owner;
-    };
-    Shared declaration;
+    SharedValue<OptionDeclaration> declaration;
 };
 
 // A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:

@@ -172,7 +172,7 @@ void SeparatorNumbers::Seal() {
 }
 
 uint32_t SeparatorNumbers::NumberAnew(SeparatorTexts& texts) {
-    texts.number_ = Number(*texts.read_);
+    texts.number_ = Number(texts.texts_.Read());
     texts.numbering_ = serial_;
     return texts.number_;
 }

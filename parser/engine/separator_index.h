@@ -3,6 +3,8 @@
 // for the same separators by every pass over its children.
 #pragma once
 
+#include "parser/engine/shared_value.h"
+
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -70,69 +72,55 @@ public:
     using iterator = const_iterator;
 
     SeparatorTexts() = default;
-    SeparatorTexts(std::initializer_list<std::string> texts) { Replace(List(texts)); }
-    SeparatorTexts(List texts) { Replace(std::move(texts)); }  // NOLINT: assigned from lists
-    // A move copies, so that the texts moved from still read what they share.
-    SeparatorTexts(const SeparatorTexts&) = default;
-    SeparatorTexts& operator=(const SeparatorTexts&) = default;
+    SeparatorTexts(std::initializer_list<std::string> texts) : texts_(List(texts)) {}
+    SeparatorTexts(List texts) : texts_(std::move(texts)) {}  // NOLINT: assigned from lists
 
     // Equal texts keep their number: a parent hands the same texts down to
     // its children on every pass.
     SeparatorTexts& operator=(const List& texts) {
-        if (texts != *read_) Replace(List(texts));
+        if (texts != texts_.Read()) Replace(List(texts));
         return *this;
     }
     SeparatorTexts& operator=(List&& texts) {
-        if (texts != *read_) Replace(std::move(texts));
+        if (texts != texts_.Read()) Replace(std::move(texts));
         return *this;
     }
     SeparatorTexts& operator=(std::initializer_list<std::string> texts) { return *this = List(texts); }
 
-    operator const List&() const { return *read_; }  // NOLINT: read as a list
-    const_iterator begin() const { return read_->begin(); }
-    const_iterator end() const { return read_->end(); }
-    size_t size() const { return read_->size(); }
-    bool empty() const { return read_->empty(); }
+    operator const List&() const { return texts_.Read(); }  // NOLINT: read as a list
+    const_iterator begin() const { return texts_.Read().begin(); }
+    const_iterator end() const { return texts_.Read().end(); }
+    size_t size() const { return texts_.Read().size(); }
+    bool empty() const { return texts_.Read().empty(); }
     void push_back(std::string text) {
-        if (owner_ == nullptr || owner_.use_count() != 1) Replace(List(*read_));
-        owner_->push_back(std::move(text));
+        texts_.Change().push_back(std::move(text));
         numbering_ = 0;
     }
 
-    // Hands the list's ownership to store, which must outlive every copy of
-    // these texts that is read: copies then share it without counting
-    // owners, a count that threads copying one loaded specification's tree
-    // would all write to.
-    void KeepIn(std::vector<std::shared_ptr<const List>>& store) {
-        if (owner_) store.push_back(std::move(owner_));
+    // Hands the list's ownership to store (SharedValue::KeepIn).
+    template <typename Store>
+    void KeepIn(Store& store) {
+        texts_.KeepIn(store);
     }
 
     friend bool operator==(const SeparatorTexts& a, const SeparatorTexts& b) {
-        return a.read_ == b.read_ || *a.read_ == *b.read_;
+        return a.texts_.SameAs(b.texts_) || a.texts_.Read() == b.texts_.Read();
     }
     friend bool operator!=(const SeparatorTexts& a, const SeparatorTexts& b) { return !(a == b); }
-    friend bool operator==(const SeparatorTexts& a, const List& b) { return *a.read_ == b; }
-    friend bool operator==(const List& a, const SeparatorTexts& b) { return a == *b.read_; }
+    friend bool operator==(const SeparatorTexts& a, const List& b) { return a.texts_.Read() == b; }
+    friend bool operator==(const List& a, const SeparatorTexts& b) { return a == b.texts_.Read(); }
     friend bool operator!=(const SeparatorTexts& a, const List& b) { return !(a == b); }
     friend bool operator!=(const List& a, const SeparatorTexts& b) { return !(a == b); }
 
 private:
     friend class SeparatorNumbers;
 
-    static const List& NoTexts() {
-        static const List none;
-        return none;
-    }
-
     void Replace(List texts) {
-        owner_ = std::make_shared<List>(std::move(texts));
-        read_ = owner_.get();
+        texts_ = SharedValue<List>(std::move(texts));
         numbering_ = 0;
     }
 
-    // Never null: what owner_ or a store keeps alive, or the empty list.
-    const List* read_ = &NoTexts();
-    std::shared_ptr<List> owner_;
+    SharedValue<List> texts_;
     // The serial of the numbering that gave number_, 0 for none; a copy
     // keeps both, since it holds the same texts.
     uint64_t numbering_ = 0;
