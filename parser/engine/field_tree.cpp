@@ -2,6 +2,7 @@
 
 #include "parser/engine/dedicated_registry.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/room_in_place.h"
 #include "parser/engine/validation.h"
 
 #include <algorithm>
@@ -214,12 +215,8 @@ bool IsPlaced(const FieldNode& node) {
 // again after every change below it.
 class GapBoundaries {
 public:
-    explicit GapBoundaries(const FieldNode& node) {
+    explicit GapBoundaries(const FieldNode& node) : room_(node.children.size()), list_(room_.data()) {
         const bool onlyChild = node.children.size() < 2;
-        if (node.children.size() > few_.size()) {
-            many_.resize(node.children.size());
-            list_ = many_.data();
-        }
         for (const auto& child : node.children) {
             if (onlyChild || IsPlaced(*child)) list_[count_++] = child.get();
         }
@@ -234,8 +231,6 @@ public:
         }
         count_ = kept;
     }
-    GapBoundaries(const GapBoundaries&) = delete;
-    GapBoundaries& operator=(const GapBoundaries&) = delete;
 
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
@@ -244,9 +239,8 @@ public:
     const FieldNode* back() const { return list_[count_ - 1]; }
 
 private:
-    std::array<const FieldNode*, 32> few_;
-    std::vector<const FieldNode*> many_;
-    const FieldNode** list_ = few_.data();
+    RoomInPlace<const FieldNode*, 32> room_;
+    const FieldNode** list_;
     size_t count_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "parser/engine/separators.h"
 
+#include "parser/engine/room_in_place.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -37,15 +39,9 @@ struct Occurrence {
 // than the pairing. The room always holds one more, for the boundary.
 class OccurrenceList {
 public:
-    explicit OccurrenceList(OccurrenceView occurrences) {
-        if (occurrences.size() + 1 > inPlace_.size()) {
-            onHeap_.resize(occurrences.size() + 1);
-            first_ = onHeap_.data();
-        }
+    explicit OccurrenceList(OccurrenceView occurrences) : room_(occurrences.size() + 1), first_(room_.data()) {
         for (const auto& pair : occurrences) first_[size_++] = {pair.first, pair.second};
     }
-    OccurrenceList(const OccurrenceList&) = delete;
-    OccurrenceList& operator=(const OccurrenceList&) = delete;
 
     using const_iterator = const Occurrence*;
     Occurrence* begin() { return first_; }
@@ -67,9 +63,8 @@ public:
     }
 
 private:
-    std::array<Occurrence, kPairedOccurrencesInPlace + 1> inPlace_;
-    std::vector<Occurrence> onHeap_;
-    Occurrence* first_ = inPlace_.data();
+    RoomInPlace<Occurrence, kPairedOccurrencesInPlace + 1> room_;
+    Occurrence* first_;
     size_t size_ = 0;
 };
 

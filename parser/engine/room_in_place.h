@@ -1,0 +1,36 @@
+// Room for a number of items known when it is made: in place up to N, on the
+// heap beyond. Lists a hot path fills and drops on every call mostly hold a
+// few items, and a heap block each would cost more than their work.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace korvanto {
+namespace sft {
+
+template <typename T, size_t N>
+class RoomInPlace {
+public:
+    explicit RoomInPlace(size_t count) {
+        if (count > N) {
+            onHeap_.resize(count);
+            first_ = onHeap_.data();
+        }
+    }
+    // The room points into itself.
+    RoomInPlace(const RoomInPlace&) = delete;
+    RoomInPlace& operator=(const RoomInPlace&) = delete;
+
+    T* data() { return first_; }
+    const T* data() const { return first_; }
+
+private:
+    std::array<T, N> inPlace_;
+    std::vector<T> onHeap_;
+    T* first_ = inPlace_.data();
+};
+
+}  // namespace sft
+}  // namespace korvanto
