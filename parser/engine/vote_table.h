@@ -136,9 +136,13 @@ private:
     // entries changed since its snapshot was taken: every other total
     // already equals its saved one.
     std::vector<JournalItem> journal;
-    // Room the journal gets at the first snapshot: a search journals a few
-    // hundred changes, and regrowing from one item costs more than that.
-    static constexpr size_t kFirstJournalItems = 256;
+    // Room the journal gets at the first snapshot. A search journals a few
+    // dozen changes (a passport 22, a licence about 100), and regrowing from
+    // one item costs more than room for them; but the room stays below the
+    // allocator's large-request size (1 KiB), each of which first merges
+    // every freed small block of the heap.
+    static constexpr size_t kFirstJournalBytes = 1000;
+    static constexpr size_t kFirstJournalItems = kFirstJournalBytes / sizeof(JournalItem);
 };
 
 }  // namespace sft
