@@ -36,10 +36,13 @@ std::vector<FieldNode*> ClaimingChildren(FieldNode& node) {
         if (option != nullptr && option->kind == OPT_XML_KEY) continue;
         list.push_back(child.get());
     }
-    std::stable_sort(list.begin(), list.end(), [](const FieldNode* a, const FieldNode* b) {
+    const auto outerFirst = [](const FieldNode* a, const FieldNode* b) {
         if (a->spanStart != b->spanStart) return a->spanStart < b->spanStart;
         return a->spanEnd > b->spanEnd;
-    });
+    };
+    // Children mostly lie in their order already; a stable sort would still
+    // ask for a buffer.
+    if (!std::is_sorted(list.begin(), list.end(), outerFirst)) std::stable_sort(list.begin(), list.end(), outerFirst);
     return list;
 }
 

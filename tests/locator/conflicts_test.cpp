@@ -115,6 +115,34 @@ TEST_F(ConflictsTest, NestedFieldLosesOnlyBelowTheTopLevel) {
     EXPECT_FALSE(Cleared(*equal));
 }
 
+// Siblings meet in the order of their spans, the longer of two that start
+// together first, whatever order they were declared in: the enclosing one,
+// with the higher total, clears the other.
+TEST_F(ConflictsTest, ChildrenMeetInSpanOrderWhateverTheirDeclaredOrder) {
+    struct Case {
+        const char* name;
+        Span inner;
+        Span outer;
+        bool innerFirst;  // declared before the outer one
+    };
+    const Case cases[] = {
+        {"inner declared first", {2, 4}, {0, 10}, true},
+        {"shorter declared first at the same start", {2, 4}, {2, 8}, true},
+        {"outer declared first", {2, 4}, {0, 10}, false},
+    };
+    for (const Case& c : cases) {
+        group->children.clear();
+        FieldNode* inner = nullptr;
+        FieldNode* outer = nullptr;
+        if (c.innerFirst) inner = Place(*group, "inner", c.inner.first, c.inner.second, 50);
+        outer = Place(*group, "outer", c.outer.first, c.outer.second, 90);
+        if (!c.innerFirst) inner = Place(*group, "inner", c.inner.first, c.inner.second, 50);
+        ResolveConflicts(spec, *spec.root);
+        EXPECT_TRUE(Cleared(*inner)) << c.name;
+        EXPECT_FALSE(Cleared(*outer)) << c.name;
+    }
+}
+
 TEST_F(ConflictsTest, LoserIsClearedWithItsSubtreeAndTheSurvivorMeetsTheNext) {
     FieldNode* a = Place(*group, "a", 0, 10, 90);
     FieldNode* b = Place(*group, "b", 2, 5, 50);
