@@ -375,6 +375,18 @@ FieldNode* TakeFirstPick(PickList& list) {
     return list.TakeAt(current);
 }
 
+// Passes a good pick's votes to a field its premise names, and on along
+// that field's own references.
+void VoteForNamed(CCodeTemplate& spec, FieldNode& named, NodeList& visited) {
+    // Most named fields name none themselves: the votes stop there.
+    if (named.premiseRefs.empty()) {
+        spec.votes.Add(&named, kReferenceVotes);
+        return;
+    }
+    visited.clear();
+    PropagateVotes(spec, named, kReferenceVotes, visited);
+}
+
 // Locates the children in pick order and returns how many were good (a
 // child can count twice: once found located, once above 40).
 int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
@@ -398,8 +410,7 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& 
         if (Total(spec, *pick) > kGoodTotal) {
             ++good;
             for (const auto& ref : named) {
-                visited.clear();
-                PropagateVotes(spec, *ref.first, kReferenceVotes, visited);
+                VoteForNamed(spec, *ref.first, visited);
                 if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
             }
             if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * Total(spec, *pick)));

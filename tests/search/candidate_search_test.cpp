@@ -296,6 +296,25 @@ TEST_F(CandidateSearchTest, GoodPickHandsTheTurnToTheFieldThatNamesIt) {
     EXPECT_EQ(x.weight, 8);
 }
 
+// A good pick's votes go on from the field its premise names along that
+// field's own references, halved.
+TEST_F(CandidateSearchTest, GoodPickVotesGoOnAlongTheNamedFieldsReferences) {
+    FieldNode& field = Field(Root(), "F");
+    FieldNode& y = Field(field, "Y", {}, "X=");
+    FieldNode& x = Field(field, "X");
+    // Outside the family: only votes reach it.
+    FieldNode& w = Field(Root(), "W");
+    AddPremiseReference(x, w);
+
+    RunChildPass(spec, field);
+
+    // Y is picked first and locates X ahead of itself, which gives W 10;
+    // Y's 10 to X pass 5 on to W; X's own pick gives W 10 more.
+    EXPECT_EQ(Total(w), 10 + 5 + 10);
+    EXPECT_EQ(Total(x), 70);
+    EXPECT_EQ(Total(y), 60);
+}
+
 TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
     // B starts where its sibling A ends. Located after A it is "BBB"; located
     // first it finds A unlocated and cuts from 0, unreliably.
