@@ -15,10 +15,6 @@ constexpr size_t kMaxBytes = 8 * 1024 * 1024;
 // needs, and not what an unusual text made the lists grow to.
 constexpr size_t kKeptRoomBytes = 256 * 1024;
 
-inline bool SameReference(const OffsetReference& a, const OffsetReference& b) {
-    return a.offset == b.offset && a.fromStart == b.fromStart && a.referenceField == b.referenceField;
-}
-
 }  // namespace
 
 LocationMemo::SeparatorShape LocationMemo::ShapeOf(const OptionSeparator& separator, uint32_t texts) {
@@ -27,17 +23,15 @@ LocationMemo::SeparatorShape LocationMemo::ShapeOf(const OptionSeparator& separa
 
 LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state) {
     const LocationOption& option = *state.option;
-    return {option.declared().startReference, option.declared().endReference, option.lengthOfInterest,
-            ShapeOf(option.startSeparator, state.startTexts), ShapeOf(option.endSeparator, state.endTexts)};
+    return {&option.declared(), option.lengthOfInterest, ShapeOf(option.startSeparator, state.startTexts),
+            ShapeOf(option.endSeparator, state.endTexts)};
 }
 
 bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
     const LocationOption& option = *state.option;
-    return declaration.lengthOfInterest == option.lengthOfInterest &&
+    return declaration.declared == &option.declared() && declaration.lengthOfInterest == option.lengthOfInterest &&
            declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
-           declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts) &&
-           SameReference(declaration.startReference, option.declared().startReference) &&
-           SameReference(declaration.endReference, option.declared().endReference);
+           declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }
 
 bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {

@@ -93,10 +93,12 @@ private:
         }
     };
     // The option's declaration that the states of one option were recorded
-    // with; another one drops them.
+    // with; another one drops them. Its declared texts are named by where
+    // they live: a run never changes them in place (they change only as
+    // declarations are read, and a change of shared texts makes a copy of
+    // its own), and the texts of a living option stay where they are.
     struct Declaration {
-        OffsetReference startReference;
-        OffsetReference endReference;
+        const OptionDeclaration* declared = nullptr;
         int lengthOfInterest = 0;
         SeparatorShape startSeparator;
         SeparatorShape endSeparator;

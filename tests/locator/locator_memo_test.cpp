@@ -71,6 +71,35 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
     EXPECT_EQ(Kept("CD"), "none");
 }
 
+// A run's options share their declared texts with the declared tree: a
+// change of them makes texts of the option's own, and what was kept for the
+// texts before must not answer for them.
+TEST_F(LocationMemoTest, ChangedDeclaredTextsDropWhatWasKept) {
+    LocationOption declared;
+    declared.Declare().startReference = {"fullCodeString", true, 1};
+    declared.Declare().endReference = {"fullCodeString", true, 3};
+    struct Case {
+        const char* change;
+        void (*apply)(LocationOption&);
+    };
+    const std::vector<Case> cases = {
+        {"start offset", [](LocationOption& o) { o.Declare().startReference.offset = 2; }},
+        {"start side", [](LocationOption& o) { o.Declare().startReference.fromStart = false; }},
+        {"end field", [](LocationOption& o) { o.Declare().endReference.referenceField = "parent"; }},
+        {"length", [](LocationOption& o) { o.lengthOfInterest = 2; }},
+        {"end separator", [](LocationOption& o) { o.endSeparator.isSet = true; }},
+    };
+    for (const Case& c : cases) {
+        option = declared;
+        RecordLocationIn("AB");
+        ASSERT_EQ(Kept("AB"), "A,B, 2 kept result of AB") << c.change;
+        c.apply(option);
+        EXPECT_EQ(Kept("AB"), "none") << c.change;
+        RecordLocationIn("AB");
+        EXPECT_EQ(Kept("AB"), "A,B, 2 kept result of AB") << c.change;
+    }
+}
+
 // An instance hands its emptied memo to its next run: nothing of the last
 // run may be found again, the memo must work as a new one, and room grown
 // large is not kept.
