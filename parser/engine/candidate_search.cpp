@@ -480,8 +480,10 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     ChildPass(spec, field, lists);
     int bestTotal = Total(spec, field);
     int bestUncovered = UncoveredPercent(field);
+    // The field keeps the state the first pass left until a trial changes
+    // it: only then is that state worth capturing to be put back.
     Candidate best;
-    CandidateFromField(best, field);
+    bool tried = false;
 
     std::vector<LocationOption>& options = field.location.options;
     const bool nothingToTry = options.empty() || (options.size() == 1 && options.front().candidates.empty());
@@ -497,6 +499,10 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
         const std::vector<Candidate> trials = options[i].candidates;
         for (size_t k = 0; k < trials.size(); ++k) {
             const Candidate& trial = trials[k];
+            if (!tried) {
+                CandidateFromField(best, field);
+                tried = true;
+            }
             spec.votes.RollBack(snapshot);
             if (unitTrial && trial.passedRules < best.passedRules) spec.votes.Subtract(&field, kFewerRulesPenalty);
             ApplyCandidate(field, trial);
@@ -518,7 +524,7 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
         }
     }
 
-    ApplyCandidate(field, best);
+    if (tried) ApplyCandidate(field, best);
     ResetChildren(field);
     spec.votes.RollBack(snapshot);
     ChildPass(spec, field, lists);
