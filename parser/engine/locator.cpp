@@ -444,8 +444,9 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         return wantsText ? kept->result : std::string();
     }
     std::string result = LocateAtPosition(spec, root, node, option, text);
-    spec.locations->Record(node, index, option, state, ReplacesText(state), result);
-    return result;
+    // Only the memo keeps the text when the caller wants none.
+    spec.locations->Record(node, index, option, state, ReplacesText(state), wantsText ? result : std::move(result));
+    return wantsText ? result : std::string();
 }
 
 std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text, bool wantsText) {

@@ -151,7 +151,7 @@ void LocationMemo::KeepCandidates(Entry& entry, const std::vector<Candidate>& li
             std::fill(first + static_cast<std::ptrdiff_t>(list.size()), first + outcome.candidateCount, Candidate());
         }
     } else {
-        std::fill_n(first, outcome.candidateCount, Candidate());
+        if (outcome.candidateCount != 0) std::fill_n(first, outcome.candidateCount, Candidate());
         const size_t at = candidates_.size();
         candidates_.insert(candidates_.end(), list.begin(), list.end());
         bytes_ += list.size() * sizeof(Candidate);
@@ -167,7 +167,7 @@ void LocationMemo::CopyCandidates(const PositionOutcome& outcome, std::vector<Ca
 }
 
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                          bool textReplaced, const std::string& result) {
+                          bool textReplaced, std::string result) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     const size_t bytes = state.text->size() + result.size();
@@ -180,7 +180,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
         entry.text = Keep(*state.text, lastText_);
         entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : nullptr;
         KeepCandidates(entry, option.candidates);
-        entry.outcome.result = result;
+        entry.outcome.result = std::move(result);
     } catch (...) {
         // A half-filled entry would answer for a state it does not hold.
         Empty(slot);

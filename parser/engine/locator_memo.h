@@ -9,8 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace korvanto {
@@ -19,17 +21,18 @@ namespace sft {
 // What one offset reference of a position option resolves to.
 struct ReferenceState {
     enum Kind : unsigned char { kNone, kWholeCode, kParent, kSibling, kMissing };
-    Kind kind = kNone;
     // The sibling's value span and reliability.
     int valueStart = 0;
     int valueEnd = 0;
+    Kind kind = kNone;
     bool reliable = true;
+    // Named, so that no byte of a state is padding: states met at every
+    // look-up compare as bytes.
+    unsigned char unused[2] = {};
 
-    bool operator==(const ReferenceState& other) const {
-        return kind == other.kind && valueStart == other.valueStart && valueEnd == other.valueEnd &&
-               reliable == other.reliable;
-    }
+    bool operator==(const ReferenceState& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<ReferenceState>, "a state compares as bytes");
 
 // Everything that the location of a position option reads: the option's
 // references, length and separators (whose texts a pass may hand down), the
@@ -72,7 +75,7 @@ public:
     // Records what the location left in option (its candidates and score)
     // and returned; keeps the option's place in its locationSlot.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                bool textReplaced, const std::string& result);
+                bool textReplaced, std::string result);
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held.
     void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const;

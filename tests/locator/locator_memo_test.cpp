@@ -71,6 +71,63 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
     EXPECT_EQ(Kept("CD"), "none");
 }
 
+// A kept outcome answers only for the very state it was recorded in: every
+// part of a state that differs makes a miss.
+TEST_F(LocationMemoTest, AStateThatDiffersInAnyPartFindsNothing) {
+    const std::string text = "ABC";
+    const std::string otherText = "ABD";
+    const std::string wholeCode = "WHOLE";
+    const std::string otherWholeCode = "WHOLF";
+    PositionState recorded = StateIn(text);
+    recorded.score = 3;
+    recorded.pairing = 1;
+    recorded.wholeCode = &wholeCode;
+    recorded.start = {4, 7, ReferenceState::kSibling, true};
+    recorded.end = {9, 12, ReferenceState::kSibling, false};
+    option.candidates.emplace_back("A", "A", 0, 1, 0, 1, 0);
+    memo.Record(node, 0, option, recorded, false, "kept");
+
+    struct Case {
+        const char* part;
+        void (*change)(PositionState&, const std::string&, const std::string&);
+    };
+    const std::vector<Case> cases = {
+        {"score", [](PositionState& s, const std::string&, const std::string&) { s.score = 4; }},
+        {"pairing", [](PositionState& s, const std::string&, const std::string&) { s.pairing = 2; }},
+        {"text", [](PositionState& s, const std::string& t, const std::string&) { s.text = &t; }},
+        {"whole code", [](PositionState& s, const std::string&, const std::string& w) { s.wholeCode = &w; }},
+        {"no whole code", [](PositionState& s, const std::string&, const std::string&) { s.wholeCode = nullptr; }},
+        {"start kind", [](PositionState& s, const std::string&, const std::string&) {
+             s.start.kind = ReferenceState::kParent;
+         }},
+        {"start value start", [](PositionState& s, const std::string&, const std::string&) { s.start.valueStart = 5; }},
+        {"start value end", [](PositionState& s, const std::string&, const std::string&) { s.start.valueEnd = 8; }},
+        {"start reliability", [](PositionState& s, const std::string&, const std::string&) {
+             s.start.reliable = false;
+         }},
+        {"end kind", [](PositionState& s, const std::string&, const std::string&) {
+             s.end.kind = ReferenceState::kMissing;
+         }},
+        {"end value start", [](PositionState& s, const std::string&, const std::string&) { s.end.valueStart = 10; }},
+        {"end value end", [](PositionState& s, const std::string&, const std::string&) { s.end.valueEnd = 13; }},
+        {"end reliability", [](PositionState& s, const std::string&, const std::string&) { s.end.reliable = true; }},
+    };
+    for (const Case& c : cases) {
+        PositionState changed = recorded;
+        c.change(changed, otherText, otherWholeCode);
+        EXPECT_EQ(memo.Find(node, 0, changed), nullptr) << c.part;
+    }
+    // An equal state in copies of the texts finds the outcome.
+    const std::string sameText = text;
+    const std::string sameWholeCode = wholeCode;
+    PositionState same = recorded;
+    same.text = &sameText;
+    same.wholeCode = &sameWholeCode;
+    const PositionOutcome* kept = memo.Find(node, 0, same);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->result, "kept");
+}
+
 // A run's options share their declared texts with the declared tree: a
 // change of them makes texts of the option's own, and what was kept for the
 // texts before must not answer for them.
