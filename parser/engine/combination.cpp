@@ -3,6 +3,7 @@
 #include "parser/engine/field_tree.h"
 #include "parser/engine/locator.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/processing_steps.h"
 #include "parser/engine/validation.h"
 
 #include <algorithm>
@@ -239,6 +240,9 @@ void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
     StepResults& results = spec.stepResults;
     // A value alone costs less to process than to look up.
     if (!HasCandidates(field)) {
+        // Most fields of a long declaration locate nothing in a given code:
+        // an empty value stays empty.
+        if (field.value.empty() && std::all_of(steps.begin(), steps.end(), KeepsEmptyTextEmpty)) return;
         for (const ProcessingStep& step : steps) results.ApplyInPlace(spec, field.value, step);
         return;
     }

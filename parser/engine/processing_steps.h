@@ -56,6 +56,13 @@ std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& te
 inline bool IsCut(const ProcessingStep& step) {
     return (step.type == PST_SUBSTRING || step.type == PST_TRIM) && !step.args.empty();
 }
+// True for a step that gives an empty text back empty, at no cost: the
+// cuts and the replacements. A search may charge the pattern budget, and a
+// conversion may make something of nothing.
+inline bool KeepsEmptyTextEmpty(const ProcessingStep& step) {
+    return step.type == PST_NONE || step.type == PST_SUBSTRING || step.type == PST_TRIM ||
+           step.type == PST_REPLACE || step.type == PST_REPLACE_ALL;
+}
 // For such a step: the stretch [from, from + length), which lies inside the
 // text. False for other steps.
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);

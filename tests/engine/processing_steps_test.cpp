@@ -325,6 +325,7 @@ TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
         {"steps of their own", &searched, "12AB3", {{"1CD2"}}},
         {"steps of their own again", &searched, "12AB3", {{"1CD2"}}},
         {"no candidates", &fillerToBlank, "A<B", {{}}},
+        {"an empty value with candidates", &fillerToBlank, "", {{}, {"<<ERIKSSON<<"}}},
         {"a byte for itself", &fillerKept, "A<B", {{"<A<", "B"}, {"AA"}}},
     };
     CCodeTemplate spec;
@@ -381,6 +382,45 @@ TEST(RunPostProcessTest, CandidatesCutFromOneTextFollowTheirPlaces) {
             EXPECT_EQ(candidates[k].value, expected) << "pass " << pass << " candidate " << k;
         }
     }
+}
+
+// A field that located nothing holds an empty value alone: the cuts and
+// replacements leave it as it is, but a conversion may make something of
+// it and a search charges the pattern budget what running it costs.
+TEST(RunPostProcessTest, AnEmptyValueAloneMeetsTheStepsThatCanTellItRan) {
+    HeldLibrary library(kTestLibrary);
+    ASSERT_TRUE(library.Loaded());
+    const char* const lists[] = {
+        R"([{"Trim": true}, {"ReplaceAll": ["<", " "]}, {"Replace": ["", "x"]}, {"Substring": [0, 2]}])",
+        R"([{"Trim": true}, {"FunctionName": "SFTT_failWithText"}])",
+        R"([{"ReplaceAll": ["<", ""]}, {"SearchRegEx": "a*"}])",
+        R"([{"SearchAllWithRegExAndCombine": ["x?", "-"]}])",
+    };
+    CCodeTemplate spec;
+    spec.dedicatedLibrary = kTestLibrary;
+    for (const char* list : lists) {
+        SharedList<ProcessingStep> steps;
+        for (const Json::Value& object : ParseJson(list)) {
+            ProcessingStep step;
+            ParseProcessingSteps(step, object);
+            steps.push_back(step);
+        }
+        std::string expected;
+        long long expectedSpent = 0;
+        {
+            PatternWorkBudget budget;
+            for (const ProcessingStep& step : steps) expected = ApplyProcessingStep(spec, expected, step);
+            expectedSpent = budget.Spent();
+        }
+        FieldNode field(nullptr);
+        field.location.postProcess = steps;
+        field.location.options.assign(2, LocationOption());  // options without candidates
+        PatternWorkBudget budget;
+        RunPostProcess(spec, field);
+        EXPECT_EQ(field.value, expected) << list;
+        EXPECT_EQ(budget.Spent(), expectedSpent) << list;
+    }
+    EXPECT_EQ(LiveStrings(), 0);
 }
 
 // Rewrites that end, however many steps they take, give the whole result.
