@@ -333,6 +333,8 @@ bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const st
 }  // namespace
 
 int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
+    // A run reads its code bytes, and what its steps make of them, once.
+    const MatchesMadeOnce once;
     const std::string none;
     const std::string& input = spec.inputText ? *spec.inputText : none;
     std::string text;

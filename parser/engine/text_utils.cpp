@@ -544,7 +544,7 @@ PatternView* InstanceView(PatternWorkBudget* budget, bool searched) {
 template <typename Run, typename Use>
 auto Remembered(PatternWorkBudget* budget, MatchKind kind, const CompiledPattern& code, std::string_view text, Run run,
                 Use use) {
-    if (!budget) return use(run());
+    if (!budget || !budget->Remembers()) return use(run());
     if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return use(*kept);
     const long long before = budget->Spent();
     MatchResult result = run();
@@ -683,6 +683,16 @@ PatternWorkBudget::~PatternWorkBudget() {
     PatternWork::Return(*this);
     currentBudget = outer_;
     if (outer_) outer_->spent_ += spent_;
+}
+
+MatchesMadeOnce::MatchesMadeOnce() : budget_(currentBudget) {
+    if (!budget_) return;
+    remembered_ = budget_->remembers_;
+    budget_->remembers_ = false;
+}
+
+MatchesMadeOnce::~MatchesMadeOnce() {
+    if (budget_) budget_->remembers_ = remembered_;
 }
 
 bool ChargePatternSteps(long long steps) { return !currentBudget || currentBudget->Spend(steps); }

@@ -113,17 +113,38 @@ public:
 
     long long Spent() const { return spent_; }
     bool Exhausted() const { return spent_ >= limit_; }
+    // Whether a match asked again is replayed from what it found (below).
+    bool Remembers() const { return remembers_; }
     // Takes the steps; false, and nothing left, when fewer remain.
     bool Spend(long long steps = 1);
 
 private:
     friend class PatternWork;
+    friend class MatchesMadeOnce;
 
     long long limit_;
     long long spent_ = 0;
     PatternWorkBudget* outer_;
     PatternReuse* reuse_;                // null, or the instance's
     std::unique_ptr<PatternWork> work_;  // made at the first match
+    bool remembers_ = true;              // false while a MatchesMadeOnce lives
+};
+
+// While it lives, the matches under this thread's budget run without
+// looking among, or adding to, what the budget's matches found before:
+// for a text that is searched once, such as the code bytes that the
+// pre-processing reads, the look-up and the kept copy cost more than they
+// save. They charge the budget what they cost, as any match does.
+class MatchesMadeOnce {
+public:
+    MatchesMadeOnce();
+    ~MatchesMadeOnce();
+    MatchesMadeOnce(const MatchesMadeOnce&) = delete;
+    MatchesMadeOnce& operator=(const MatchesMadeOnce&) = delete;
+
+private:
+    PatternWorkBudget* budget_;  // null outside a budget
+    bool remembered_ = true;     // what the budget did before
 };
 
 // Charges the thread's current budget steps that matches made elsewhere

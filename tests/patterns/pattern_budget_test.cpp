@@ -136,6 +136,40 @@ TEST(PatternWorkBudget, AMatchAskedAgainCostsWhatItCostTheFirstTime) {
               std::vector<long long>(costs.begin() + 3, costs.end()));
 }
 
+// Matches made once (the pre-processing's) find and cost what kept ones do,
+// before and after the matches asked of them are kept; once the scope ends,
+// and the scope around it if it was nested, the budget keeps matches again.
+TEST(PatternWorkBudget, MatchesMadeOnceFindAndCostWhatKeptMatchesDo) {
+    const std::string text = "1 22 333 4444 55555";
+    const std::vector<std::string> all = {"1", "22", "333", "4444", "55555"};
+    {
+        const MatchesMadeOnce outsideABudget;
+        EXPECT_EQ(RegexSearchFirst(text, "\\d+"), "1");
+    }
+    PatternWorkBudget budget;
+    auto costsOfMatches = [&] {
+        const long long before = budget.Spent();
+        EXPECT_EQ(RegexSearchFirst(text, "\\d+"), "1");
+        EXPECT_EQ(RegexSearchAll(text, "\\d+"), all);
+        EXPECT_FALSE(RegexFullMatch(text, "\\d+"));
+        return budget.Spent() - before;
+    };
+    const long long kept = costsOfMatches();
+    ASSERT_GT(kept, 0);
+    {
+        const MatchesMadeOnce once;
+        EXPECT_FALSE(budget.Remembers());
+        EXPECT_EQ(costsOfMatches(), kept);
+        {
+            const MatchesMadeOnce nested;
+            EXPECT_EQ(costsOfMatches(), kept);
+        }
+        EXPECT_FALSE(budget.Remembers());
+    }
+    EXPECT_TRUE(budget.Remembers());
+    EXPECT_EQ(costsOfMatches(), kept);
+}
+
 // One text meets pattern after pattern, and the kept matches share it; over
 // more texts than the budget keeps matches for, whatever is asked again
 // still gives what it gave and costs what it cost.
