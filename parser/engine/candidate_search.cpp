@@ -57,6 +57,15 @@ bool Contains(const NodeList& list, const FieldNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
+// Adds w + 1 to the weight of a field not yet visited and marks it; false
+// when visited.
+bool WeighOnce(FieldNode& field, int w, NodeList& visited) {
+    if (Contains(visited, &field)) return false;
+    AddSaturating(field.weight, static_cast<int64_t>(w) + 1);
+    visited.push_back(&field);
+    return true;
+}
+
 int Total(CCodeTemplate& spec, const FieldNode& field) { return spec.votes.GetTotal(&field); }
 
 // Average length of the non-empty texts; 0 when there is none.
@@ -230,7 +239,13 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
         for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
         visited.clear();
         for (const auto& ref : child->premiseRefs) {
-            PropagateWeight(spec, *ref.first, ClampToInt(2 * static_cast<int64_t>(ref.second)), visited);
+            const int w = ClampToInt(2 * static_cast<int64_t>(ref.second));
+            // Most named fields name none themselves: no walk from them.
+            if (ref.first->premiseRefs.empty()) {
+                WeighOnce(*ref.first, w, visited);
+            } else {
+                PropagateWeight(spec, *ref.first, w, visited);
+            }
         }
     }
 }
@@ -575,9 +590,7 @@ int RunChildPass(CCodeTemplate& spec, FieldNode& field) {
 }
 
 int PropagateWeight(CCodeTemplate& spec, FieldNode& field, int w, std::vector<FieldNode*>& visited) {
-    if (Contains(visited, &field)) return 0;
-    AddSaturating(field.weight, static_cast<int64_t>(w) + 1);
-    visited.push_back(&field);
+    if (!WeighOnce(field, w, visited)) return 0;
     const int next = ClampToInt(static_cast<int64_t>(w) + 2);
     for (const auto& ref : field.premiseRefs) PropagateWeight(spec, *ref.first, next, visited);
     return 0;

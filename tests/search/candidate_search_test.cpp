@@ -297,8 +297,9 @@ TEST_F(CandidateSearchTest, GoodPickHandsTheTurnToTheFieldThatNamesIt) {
 }
 
 // A good pick's votes go on from the field its premise names along that
-// field's own references, halved.
-TEST_F(CandidateSearchTest, GoodPickVotesGoOnAlongTheNamedFieldsReferences) {
+// field's own references, halved; so does the weight that a field nobody
+// names lends, growing.
+TEST_F(CandidateSearchTest, VotesAndWeightGoOnAlongTheNamedFieldsReferences) {
     FieldNode& field = Field(Root(), "F");
     FieldNode& y = Field(field, "Y", {}, "X=");
     FieldNode& x = Field(field, "X");
@@ -313,6 +314,9 @@ TEST_F(CandidateSearchTest, GoodPickVotesGoOnAlongTheNamedFieldsReferences) {
     EXPECT_EQ(Total(w), 10 + 5 + 10);
     EXPECT_EQ(Total(x), 70);
     EXPECT_EQ(Total(y), 60);
+    // Y names X once: X gets 2 + 1, and W 4 + 1 from X.
+    EXPECT_EQ(x.weight, 3);
+    EXPECT_EQ(w.weight, 5);
 }
 
 TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
