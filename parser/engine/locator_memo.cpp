@@ -1,6 +1,7 @@
 #include "parser/engine/locator_memo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace korvanto {
@@ -35,11 +36,13 @@ bool LocationMemo::Declares(const Declaration& declaration, const PositionState&
 }
 
 bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
+    const std::string& text = *state.text;
+    if (entry.textSize != text.size()) return false;
     if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
         !(entry.end == state.end)) {
         return false;
     }
-    if (*entry.text != *state.text) return false;
+    if (std::memcmp(entry.text->data(), text.data(), text.size()) != 0) return false;
     if ((entry.wholeCode != nullptr) != (state.wholeCode != nullptr)) return false;
     return state.wholeCode == nullptr || *entry.wholeCode == *state.wholeCode;
 }
@@ -49,9 +52,14 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     if (slot == nullptr) return nullptr;
     // Most misses meet no state like this one: the declaration is read only
     // for a state that matches.
+    // The states of one option mostly differ in their text alone, and
+    // mostly in its length, which the entries keep at hand.
+    const size_t textSize = state.text->size();
     for (size_t i = 0; i < slot->count; ++i) {
         const Entry& entry = entries_[slot->entries[i]];
-        if (Matches(entry, state)) return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
+        if (entry.textSize == textSize && Matches(entry, state)) {
+            return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
+        }
     }
     return nullptr;
 }
@@ -178,6 +186,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     entry.bytes = bytes;
     try {
         entry.text = Keep(*state.text, lastText_);
+        entry.textSize = entry.text->size();
         entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : nullptr;
         KeepCandidates(entry, option.candidates);
         entry.outcome.result = std::move(result);

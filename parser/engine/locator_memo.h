@@ -110,6 +110,7 @@ private:
         // Shared between the entries of one text: the children of one
         // parent are located in the same text.
         std::shared_ptr<const std::string> text;
+        size_t textSize = 0;  // of text
         std::shared_ptr<const std::string> wholeCode;  // null when no reference names it
         int score = 0;
         int pairing = 0;

@@ -74,10 +74,8 @@ TEST_F(LocationMemoTest, AnotherDeclarationOfTheOptionDropsWhatWasKept) {
 // A kept outcome answers only for the very state it was recorded in: every
 // part of a state that differs makes a miss.
 TEST_F(LocationMemoTest, AStateThatDiffersInAnyPartFindsNothing) {
-    const std::string text = "ABC";
-    const std::string otherText = "ABD";
-    const std::string wholeCode = "WHOLE";
-    const std::string otherWholeCode = "WHOLF";
+    static const std::string text = "ABC";
+    static const std::string wholeCode = "WHOLE";
     PositionState recorded = StateIn(text);
     recorded.score = 3;
     recorded.pairing = 1;
@@ -89,32 +87,28 @@ TEST_F(LocationMemoTest, AStateThatDiffersInAnyPartFindsNothing) {
 
     struct Case {
         const char* part;
-        void (*change)(PositionState&, const std::string&, const std::string&);
+        void (*change)(PositionState&);
     };
     const std::vector<Case> cases = {
-        {"score", [](PositionState& s, const std::string&, const std::string&) { s.score = 4; }},
-        {"pairing", [](PositionState& s, const std::string&, const std::string&) { s.pairing = 2; }},
-        {"text", [](PositionState& s, const std::string& t, const std::string&) { s.text = &t; }},
-        {"whole code", [](PositionState& s, const std::string&, const std::string& w) { s.wholeCode = &w; }},
-        {"no whole code", [](PositionState& s, const std::string&, const std::string&) { s.wholeCode = nullptr; }},
-        {"start kind", [](PositionState& s, const std::string&, const std::string&) {
-             s.start.kind = ReferenceState::kParent;
-         }},
-        {"start value start", [](PositionState& s, const std::string&, const std::string&) { s.start.valueStart = 5; }},
-        {"start value end", [](PositionState& s, const std::string&, const std::string&) { s.start.valueEnd = 8; }},
-        {"start reliability", [](PositionState& s, const std::string&, const std::string&) {
-             s.start.reliable = false;
-         }},
-        {"end kind", [](PositionState& s, const std::string&, const std::string&) {
-             s.end.kind = ReferenceState::kMissing;
-         }},
-        {"end value start", [](PositionState& s, const std::string&, const std::string&) { s.end.valueStart = 10; }},
-        {"end value end", [](PositionState& s, const std::string&, const std::string&) { s.end.valueEnd = 13; }},
-        {"end reliability", [](PositionState& s, const std::string&, const std::string&) { s.end.reliable = true; }},
+        {"score", [](PositionState& s) { s.score = 4; }},
+        {"pairing", [](PositionState& s) { s.pairing = 2; }},
+        {"text", [](PositionState& s) { static const std::string other = "ABD"; s.text = &other; }},
+        {"shorter text", [](PositionState& s) { static const std::string other = "AB"; s.text = &other; }},
+        {"longer text", [](PositionState& s) { static const std::string other = "ABCD"; s.text = &other; }},
+        {"whole code", [](PositionState& s) { static const std::string other = "WHOLF"; s.wholeCode = &other; }},
+        {"no whole code", [](PositionState& s) { s.wholeCode = nullptr; }},
+        {"start kind", [](PositionState& s) { s.start.kind = ReferenceState::kParent; }},
+        {"start value start", [](PositionState& s) { s.start.valueStart = 5; }},
+        {"start value end", [](PositionState& s) { s.start.valueEnd = 8; }},
+        {"start reliability", [](PositionState& s) { s.start.reliable = false; }},
+        {"end kind", [](PositionState& s) { s.end.kind = ReferenceState::kMissing; }},
+        {"end value start", [](PositionState& s) { s.end.valueStart = 10; }},
+        {"end value end", [](PositionState& s) { s.end.valueEnd = 13; }},
+        {"end reliability", [](PositionState& s) { s.end.reliable = true; }},
     };
     for (const Case& c : cases) {
         PositionState changed = recorded;
-        c.change(changed, otherText, otherWholeCode);
+        c.change(changed);
         EXPECT_EQ(memo.Find(node, 0, changed), nullptr) << c.part;
     }
     // An equal state in copies of the texts finds the outcome.
