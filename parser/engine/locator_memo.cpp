@@ -28,14 +28,14 @@ LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state
             ShapeOf(option.endSeparator, state.endTexts)};
 }
 
-bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
+inline bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
     const LocationOption& option = *state.option;
     return declaration.declared == &option.declared() && declaration.lengthOfInterest == option.lengthOfInterest &&
            declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }
 
-bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
+inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
     const std::string& text = *state.text;
     if (entry.textSize != text.size()) return false;
     if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
@@ -120,10 +120,12 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
             candidates_.reserve(kSlotsReserved);
         }
         option.locationSlot = slots_.size();
-        slots_.emplace_back();
-        slots_.back().node = node.CreationNumber();
-        slots_.back().index = index;
+        Slot& slot = slots_.emplace_back();
+        slot.node = node.CreationNumber();
+        slot.index = index;
+        slot.declaration = DeclarationOf(state);
         bytes_ += sizeof(Slot);
+        return slot;
     }
     Slot& slot = slots_[option.locationSlot];
     if (!Declares(slot.declaration, state)) {
