@@ -50,10 +50,9 @@ inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
     const Slot* slot = SlotOf(node, index, *state.option);
     if (slot == nullptr) return nullptr;
-    // Most misses meet no state like this one: the declaration is read only
-    // for a state that matches.
     // The states of one option mostly differ in their text alone, and
-    // mostly in its length, which the entries keep at hand.
+    // mostly in its length, which the entries keep at hand; the declaration
+    // is read only for a state that matches.
     const size_t textSize = state.text->size();
     for (size_t i = 0; i < slot->count; ++i) {
         const Entry& entry = entries_[slot->entries[i]];
@@ -169,11 +168,6 @@ void LocationMemo::KeepCandidates(Entry& entry, const std::vector<Candidate>& li
         entry.candidateRoom = static_cast<uint32_t>(list.size());
     }
     outcome.candidateCount = static_cast<uint32_t>(list.size());
-}
-
-void LocationMemo::CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const {
-    const auto first = candidates_.begin() + outcome.firstCandidate;
-    list.assign(first, first + outcome.candidateCount);
 }
 
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,

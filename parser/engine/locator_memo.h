@@ -77,8 +77,12 @@ public:
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
                 bool textReplaced, std::string result);
     // Puts the candidates of an outcome that Find gave in list, in place of
-    // what it held.
-    void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const;
+    // what it held. Inline: every hit copies, mostly a few candidates into
+    // an empty list that has room for them.
+    void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const {
+        const auto first = candidates_.begin() + outcome.firstCandidate;
+        list.assign(first, first + outcome.candidateCount);
+    }
     // Drops every state, candidate and text kept, so that another run may
     // use the memo; its lists keep their room. False when that room has
     // grown too large to be worth keeping.
