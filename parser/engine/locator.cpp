@@ -141,10 +141,10 @@ std::string NoOffsetMarker(LocationOption& option, const std::string& name) {
 }
 
 // Brings the resolved positions into the text and appends the cut between
-// them, which the candidate shares with cutText; false when the option can
-// say nothing (both ends and a length given, or the ends crossed).
-bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& startSlot, const Slot& endSlot,
-                 long long& lower, long long& upper, std::shared_ptr<const std::string>& cutText) {
+// them, which working views in text; false when the option can say nothing
+// (both ends and a length given, or the ends crossed).
+bool ApplyBounds(SeparatorIndex& separators, LocationOption& option, const std::string& text, const Slot& startSlot,
+                 const Slot& endSlot, long long& lower, long long& upper, std::string_view& working) {
     const long long size = static_cast<long long>(text.size());
     bool cutReliable = true;
     if (!startSlot.reliable && lower == size) {
@@ -188,12 +188,16 @@ bool ApplyBounds(LocationOption& option, const std::string& text, const Slot& st
             option.score -= kDoubtPenalty;
         }
     }
-    // The cut is the candidate's raw text and its value alike.
-    cutText = std::make_shared<const std::string>(CutText(text, lower, upper));
+    // The cut is the candidate's raw text and its value alike, a stretch of
+    // one copy of the text that the cuts of its other fields share.
+    working = CutView(text, lower, upper);
     option.candidates.emplace_back();
     Candidate& cut = option.candidates.back();
-    cut.rawValue = SharedText(cutText, 0, cutText->size());
-    cut.value = cut.rawValue;
+    if (!working.empty()) {
+        cut.rawValue = SharedText(separators.SharedCopy(text), static_cast<size_t>(working.data() - text.data()),
+                                  working.size());
+        cut.value = cut.rawValue;
+    }
     cut.spanStart = cut.valueStart = static_cast<int>(lower);
     cut.spanEnd = cut.valueEnd = static_cast<int>(upper);
     cut.isReliable = cutReliable;
@@ -209,16 +213,19 @@ struct Side {
 };
 
 // A separator given only by a pattern takes the pattern's matches as its
-// texts, once: later locations of the option search those texts.
-void DeclareSide(OptionSeparator& separator, const std::string& working, SeparatorIndex::TextOccurrences& text,
-                 int& score, Side& side) {
+// texts, once: later locations of the option search those texts. working
+// views the passed text, or a cut of it.
+void DeclareSide(OptionSeparator& separator, const std::string& passed, std::string_view working,
+                 SeparatorIndex::TextOccurrences& text, int& score, Side& side) {
     if (!separator.isSet) return;
     if (separator.alternatives.empty()) {
         if (separator.regEx.empty()) {
             score -= kDoubtPenalty;
             return;
         }
-        std::vector<std::string> matches = RegexSearchAll(working, separator.regEx);
+        std::vector<std::string> matches = working.size() == passed.size()
+                                               ? RegexSearchAll(passed, separator.regEx)
+                                               : RegexSearchAll(std::string(working), separator.regEx);
         if (matches.empty()) {
             score -= kDoubtPenalty;
             matches = RegexSearchAll(*text.Text(), separator.regEx);
@@ -289,18 +296,19 @@ void MarkUnreliableWhenNegative(LocationOption& option) {
     for (Candidate& candidate : option.candidates) candidate.isReliable = false;
 }
 
+// working views text, or a cut of it.
 std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, LocationOption& option,
-                               const std::string& text, const std::string& working, bool anyResolved, long long lower,
+                               const std::string& text, std::string_view working, bool anyResolved, long long lower,
                                long long upper) {
     if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
         MarkUnreliableWhenNegative(option);
-        return working;
+        return std::string(working);
     }
     SeparatorIndex::TextOccurrences& indexed = spec.separators.For(text);
     Side start;
     Side end;
-    DeclareSide(option.startSeparator, working, indexed, option.score, start);
-    DeclareSide(option.endSeparator, working, indexed, option.score, end);
+    DeclareSide(option.startSeparator, text, working, indexed, option.score, start);
+    DeclareSide(option.endSeparator, text, working, indexed, option.score, end);
 
     const bool startFailed = start.declared && !AnyEndsBy(start.occurrences, upper);
     const bool endFailed = end.declared && !AnyStartsFrom(end.occurrences, lower);
@@ -329,7 +337,7 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
     if (option.candidates.empty()) {
         option.score -= kDoubtPenalty;
-        return working;
+        return std::string(working);
     }
     SortByPriority(option.candidates);
     std::string result = option.candidates.front().rawValue;
@@ -358,9 +366,9 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     // Without an end reference the end stays at the length of the text as
     // passed in, even when the whole code text replaced it.
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
-    std::shared_ptr<const std::string> working;
-    if (!ApplyBounds(option, *text, startSlot, endSlot, lower, upper, working)) return "";
-    return LocateBySeparators(spec, node, option, *text, *working, true, lower, upper);
+    std::string_view working;
+    if (!ApplyBounds(spec.separators, option, *text, startSlot, endSlot, lower, upper, working)) return "";
+    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper);
 }
 
 // ---- Locations met before ----

@@ -441,8 +441,18 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
     return *texts_.back();
 }
 
+const std::shared_ptr<const std::string>& SeparatorIndex::SharedCopy(const std::string& text) {
+    if (lastCopy_ && SameBytes(*lastCopy_, text)) return lastCopy_;
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+        if (SameBytes(*(*it)->Text(), text)) return (*it)->Text();
+    }
+    lastCopy_ = std::make_shared<const std::string>(text);
+    return lastCopy_;
+}
+
 void SeparatorIndex::NumberAfter(std::shared_ptr<const SeparatorNumbers> declared) {
     texts_.clear();
+    lastCopy_.reset();
     numbers_.reset();
     declared_ = std::move(declared);
 }

@@ -379,6 +379,10 @@ public:
     TextOccurrences& For(const std::string& text);
     // The number of texts in this parse (SeparatorNumbers::Number).
     uint32_t Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
+    // A copy of text for candidates cut from it to share: the one made
+    // last when it holds the same bytes, or an entry's. The children of one
+    // parent are cut from one text, one after the other.
+    const std::shared_ptr<const std::string>& SharedCopy(const std::string& text);
 
 private:
     SeparatorNumbers& Numbers() {
@@ -389,6 +393,7 @@ private:
     std::shared_ptr<const SeparatorNumbers> declared_;
     std::shared_ptr<SeparatorNumbers> numbers_;  // made at the first use
     std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
+    std::shared_ptr<const std::string> lastCopy_;           // SharedCopy's, when no entry held the text
 };
 
 }  // namespace sft

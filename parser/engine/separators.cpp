@@ -223,7 +223,9 @@ void RankByRange(std::vector<Candidate>& candidates, size_t first, long long low
 
 }  // namespace
 
-std::string CutText(const std::string& text, long long a, long long b) {
+std::string CutText(const std::string& text, long long a, long long b) { return std::string(CutView(text, a, b)); }
+
+std::string_view CutView(std::string_view text, long long a, long long b) {
     const std::pair<size_t, size_t> cut = CutBounds(text.size(), a, b);
     return text.substr(cut.first, cut.second - cut.first);
 }

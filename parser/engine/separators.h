@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvanto {
@@ -42,6 +43,8 @@ void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView sta
 // The byte string of text from a up to b; when b lies before a, up to the
 // end. Never reads outside text.
 std::string CutText(const std::string& text, long long a, long long b);
+// The same bytes, read in place.
+std::string_view CutView(std::string_view text, long long a, long long b);
 
 }  // namespace sft
 }  // namespace korvanto

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -188,6 +190,26 @@ TEST_F(LocatorTest, ReferencesAndLengthCutTheText) {
         EXPECT_EQ(Locate("0123456789"), c.expected) << c.name;
         EXPECT_EQ(Option().score, c.score) << c.name;
         EXPECT_EQ(PlacesOf(Option()), c.places) << c.name;
+    }
+}
+
+TEST_F(LocatorTest, CutsHoldTheBytesOfTheirOwnTextAndOutliveIt) {
+    // Texts of one length with other bytes, cut one after the other as the
+    // children of different parents are; each text is gone before its cut
+    // is read.
+    const char* const texts[] = {"0123456789", "abcdefghij", "0123456789", "ABCDEFGHIJ"};
+    const char* const cuts[] = {"234", "cde", "234", "CDE"};
+    AddSibling("sib", 0, 2, true);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        Option() = LocationOption();
+        Option().Declare().startReference = {"sib", false, 0};
+        Option().lengthOfInterest = 3;
+        auto text = std::make_unique<std::string>(texts[i]);
+        LocateOptionIn(spec, *field, 0, *text);
+        text.reset();
+        ASSERT_EQ(Option().candidates.size(), 1u) << texts[i];
+        EXPECT_EQ(Option().candidates[0].rawValue, cuts[i]) << texts[i];
+        EXPECT_EQ(Option().candidates[0].value, cuts[i]) << texts[i];
     }
 }
 

@@ -265,6 +265,26 @@ TEST(SeparatorIndexTest, TextsChangedAfterTheirFirstSearchAreSearchedAgain) {
     }
 }
 
+TEST(SeparatorIndexTest, SharedCopiesHoldTheBytesOfTheTextAskedFor) {
+    // Texts of one length that differ in their bytes, asked one after the
+    // other and again; one of them has an entry whose copy it shares.
+    SeparatorIndex index;
+    const std::string indexed = "ab|cd|ef|g";
+    index.For(indexed);
+    const std::string texts[] = {"0123456789", "abcdefghij", "0123456789", indexed, "abcdefghij", "", indexed};
+    for (const std::string& text : texts) {
+        const std::shared_ptr<const std::string> copy = index.SharedCopy(text);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy, text);
+        EXPECT_EQ(index.SharedCopy(text), copy) << text;
+    }
+    EXPECT_EQ(index.SharedCopy(indexed), index.For(indexed).Text());
+    // A new run starts without the copies of the last one.
+    const std::shared_ptr<const std::string> before = index.SharedCopy("0123456789");
+    index.NumberAfter(nullptr);
+    EXPECT_NE(index.SharedCopy("0123456789"), before);
+}
+
 TEST(CutTextTest, NeverReadsOutsideAndRunsToTheEndWhenReversed) {
     EXPECT_EQ(CutText("abcdef", 1, 3), "bc");
     EXPECT_EQ(CutText("abcdef", 4, 2), "ef");
