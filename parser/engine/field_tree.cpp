@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -258,6 +259,19 @@ bool HasPassedRule(const FieldNode& node) {
     return false;
 }
 
+// Into a node's own buffer. A field often takes candidates of one length in
+// turn: their bytes are written over the last one's in place, without the
+// calls of an assign. Else appending to the emptied text skips the general
+// replace's checks.
+inline void CopyTextInto(std::string_view from, std::string& to) {
+    if (to.size() == from.size()) {
+        if (!from.empty()) std::memcpy(&to[0], from.data(), from.size());
+        return;
+    }
+    to.clear();
+    to.append(from);
+}
+
 // Into a new node's empty text: mostly the text copied is empty too.
 void CopyText(const std::string& from, std::string& to) {
     if (!from.empty()) to = from;
@@ -418,12 +432,8 @@ bool HasJsonKeyOption(const FieldLocation& location) {
 }
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate) {
-    // Into the node's own buffers: a field takes candidates again and again.
-    // Appending to the emptied text skips the general replace's checks.
-    node.rawValue.clear();
-    node.rawValue.append(candidate.rawValue.view());
-    node.value.clear();
-    node.value.append(candidate.value.view());
+    CopyTextInto(candidate.rawValue.view(), node.rawValue);
+    CopyTextInto(candidate.value.view(), node.value);
     node.spanStart = candidate.spanStart;
     node.spanEnd = candidate.spanEnd;
     node.valueStart = candidate.valueStart;

@@ -46,6 +46,26 @@ TEST(ApplyCandidateTest, CopiesTextsSpansReliabilityAndRuleStatuses) {
     EXPECT_EQ(node.validationRules[0].status, 2);
 }
 
+TEST(ApplyCandidateTest, TakesEachTextOverAShorterEqualOrLongerOne) {
+    // One node takes the candidates in turn, as a field does in a search:
+    // each text is written over what the one before left.
+    struct Case {
+        const char* raw;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ABCDEF", "ABCDEF"}, {"GHIJKL", "GH"},  {"MN", "OPQRST"}, {"MN", "OPQRST"},
+        {"", ""},             {"U", "V"},        {"W", ""},        {"a text longer than any room in place", "x"},
+        {"XYZ", "XYZ"},
+    };
+    FieldNode node(nullptr);
+    for (const Case& c : cases) {
+        ApplyCandidate(node, Candidate(c.raw, c.value, 0, 1, 0, 1, 0));
+        EXPECT_EQ(node.rawValue, c.raw);
+        EXPECT_EQ(node.value, c.value);
+    }
+}
+
 struct TakeNextCandidateTest : ::testing::Test {
     CCodeTemplate spec;
     FieldNode* field = nullptr;
