@@ -690,9 +690,10 @@ void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node) {
     for (auto& child : node.children) RemoveGroupingChildren(spec, *child);
 }
 
-void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node) {
-    spec.votes.Erase(&node);
-    for (auto& child : node.children) EraseVoteEntries(spec, *child);
+void LeaveTemplate(FieldNode& node) {
+    node.owner = nullptr;
+    node.hasVoteEntry = false;
+    for (auto& child : node.children) LeaveTemplate(*child);
 }
 
 }  // namespace sft

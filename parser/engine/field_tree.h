@@ -86,7 +86,10 @@ int CountValuedLeaves(const FieldNode& node);
 // holds no vote entries.
 std::unique_ptr<FieldNode> CopyFieldTree(const FieldNode& node);
 void RemoveGroupingChildren(CCodeTemplate& spec, FieldNode& node);
-void EraseVoteEntries(CCodeTemplate& spec, FieldNode& node);
+// Detaches every node of the subtree from its template, which may then die
+// before the nodes: they name neither it nor their entries in its vote
+// table, which then goes whole instead of entry by entry.
+void LeaveTemplate(FieldNode& node);
 
 // A declared field tree kept once and copied into every run: the children of
 // its root, with the source fields and premise references among them. Read-

@@ -350,8 +350,8 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
     RemoveGroupingChildren(*this, *root);
     MapFieldTree(*this, *root);
     UpdateExtraInfo(*root);
-    EraseVoteEntries(*this, *root);
     // The tree leaves with the result.
+    LeaveTemplate(*root);
     declaredFields.clear();
     message = "OK";
     return 0;

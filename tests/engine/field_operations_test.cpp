@@ -571,21 +571,20 @@ TEST(RemoveGroupingChildrenTest, OnlyGroupingFieldsLoseTheirChildren) {
     EXPECT_EQ(spec.votes.EntryCount(), entries - 2);
 }
 
-TEST(EraseVoteEntriesTest, TreeOutlivesItsTemplate) {
-    std::unique_ptr<FieldNode> tree;
-    {
-        CCodeTemplate spec;
-        FieldNode* a = AddField(*spec.root, "a", "1");
-        AddField(*a, "b", "2");
-        spec.votes.SaveSnapshot();
-        EraseVoteEntries(spec, *spec.root);
-        EXPECT_EQ(spec.votes.EntryCount(), 0u);
-        EXPECT_EQ(spec.votes.snapshotCount, 0);
-        EXPECT_FALSE(a->hasVoteEntry);
-        tree = std::move(spec.root);
+TEST(LeaveTemplateTest, TreeOutlivesItsTemplate) {
+    auto spec = std::make_unique<CCodeTemplate>();
+    FieldNode* a = AddField(*spec->root, "a", "1");
+    FieldNode* b = AddField(*a, "b", "2");
+    spec->votes.SaveSnapshot();
+    LeaveTemplate(*spec->root);
+    for (const FieldNode* node : {spec->root.get(), a, b}) {
+        EXPECT_EQ(node->owner, nullptr);
+        EXPECT_FALSE(node->hasVoteEntry);
     }
+    std::unique_ptr<FieldNode> tree = std::move(spec->root);
+    spec.reset();
     EXPECT_EQ(FindField("a.b", tree.get())->value, "2");
-    tree.reset();  // no vote entry: the gone template is not touched
+    tree.reset();  // the nodes no longer reach into the gone template
 }
 
 TEST(FieldTemplateTest, TemplateDestroysATreeNeverHandedOver) {

@@ -213,7 +213,7 @@ TEST(ParsedResult, ResultOutlivesTheTemplateThatBuiltIt) {
     spec->codeFeatureMatch = 2;
     spec->root->rawValue = spec->root->value = "ABC";
     Add(*spec->root, "F", "AB", 0, 2);
-    EraseVoteEntries(*spec, *spec->root);  // as a finished run leaves it
+    LeaveTemplate(*spec->root);  // as a finished run leaves it
     ResultPtr result(new CParsedResultInner(*spec));
     EXPECT_EQ(spec->root, nullptr) << "the tree passed to the result";
     spec.reset();

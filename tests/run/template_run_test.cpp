@@ -103,12 +103,12 @@ TEST(ExtractTest, SuccessfulRunLeavesATreeThatOutlivesItsTemplate) {
     {
         TemplateRun run(R"({"a":{"b":"c"}})", R"([{"FieldName": "a", "Location": {"Options": [{"JSONKey": "a"}]}}])");
         ASSERT_EQ(run.code, 0);
-        EXPECT_EQ(run.spec.votes.EntryCount(), 0u);
-        std::function<void(const FieldNode&)> noEntries = [&](const FieldNode& node) {
+        std::function<void(const FieldNode&)> detached = [&](const FieldNode& node) {
+            EXPECT_EQ(node.owner, nullptr) << node.fieldName;
             EXPECT_FALSE(node.hasVoteEntry) << node.fieldName;
-            for (const auto& child : node.children) noEntries(*child);
+            for (const auto& child : node.children) detached(*child);
         };
-        noEntries(*run.spec.root);
+        detached(*run.spec.root);
         tree = std::move(run.spec.root);
     }
     EXPECT_EQ(tree->fieldName, "fullCodeString");
