@@ -10,9 +10,6 @@ SharedText::SharedText(std::string text) : length_(text.size()) {
     if (!text.empty()) source_ = std::make_shared<const std::string>(std::move(text));
 }
 
-SharedText::SharedText(std::shared_ptr<const std::string> source, size_t offset, size_t length)
-    : source_(length != 0 ? std::move(source) : nullptr), offset_(length != 0 ? offset : 0), length_(length) {}
-
 SharedText& SharedText::operator=(std::string text) {
     if (!KeepStretchOf(text)) *this = SharedText(std::move(text));
     return *this;

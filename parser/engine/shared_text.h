@@ -21,8 +21,9 @@ public:
     // Implicit: candidates are built and assigned from byte strings.
     SharedText(std::string text);
     // The stretch [offset, offset + length) of source; the caller keeps it
-    // inside source.
-    SharedText(std::shared_ptr<const std::string> source, size_t offset, size_t length);
+    // inside source. Inline: every cut of a candidate makes one.
+    SharedText(std::shared_ptr<const std::string> source, size_t offset, size_t length)
+        : source_(length != 0 ? std::move(source) : nullptr), offset_(length != 0 ? offset : 0), length_(length) {}
 
     // Keeps sharing when text is the stretch of these bytes that starts at
     // the first occurrence of its first byte: a processing step that keeps
