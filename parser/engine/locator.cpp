@@ -212,9 +212,39 @@ struct Side {
     SeparatorOccurrences spare;  // holds the occurrences when the index keeps none
 };
 
+// The matches of a separator's pattern in working, a view of the passed
+// text or of a cut of it, or else (a doubt) in the whole text. A pattern
+// that finds nothing in either leaves its option to search again at each
+// of its locations in the run; in a place where it found nothing before it
+// would again, and it is charged the steps it cost instead.
+std::vector<std::string> PatternMatches(const std::string& pattern, const std::string& passed,
+                                        std::string_view working, SeparatorIndex::TextOccurrences& text,
+                                        int& score) {
+    const size_t from = static_cast<size_t>(working.data() - passed.data());
+    const long long missed = text.StepsOfMiss(pattern, from, working.size());
+    if (missed >= 0) {
+        score -= kDoubtPenalty;
+        ChargePatternSteps(missed);
+        return {};
+    }
+    const long long before = PatternStepsSpent();
+    const bool whole = working.size() == passed.size();
+    std::vector<std::string> matches =
+        whole ? RegexSearchAll(passed, pattern) : RegexSearchAll(std::string(working), pattern);
+    if (!matches.empty()) return matches;
+    score -= kDoubtPenalty;
+    if (whole) {
+        // The same search again.
+        ChargePatternSteps(PatternStepsSpent() - before);
+    } else {
+        matches = RegexSearchAll(*text.Text(), pattern);
+    }
+    if (matches.empty() && before >= 0) text.KeepMiss(pattern, from, working.size(), PatternStepsSpent() - before);
+    return matches;
+}
+
 // A separator given only by a pattern takes the pattern's matches as its
-// texts, once: later locations of the option search those texts. working
-// views the passed text, or a cut of it.
+// texts, once: later locations of the option search those texts.
 void DeclareSide(OptionSeparator& separator, const std::string& passed, std::string_view working,
                  SeparatorIndex::TextOccurrences& text, int& score, Side& side) {
     if (!separator.isSet) return;
@@ -223,14 +253,7 @@ void DeclareSide(OptionSeparator& separator, const std::string& passed, std::str
             score -= kDoubtPenalty;
             return;
         }
-        std::vector<std::string> matches = working.size() == passed.size()
-                                               ? RegexSearchAll(passed, separator.regEx)
-                                               : RegexSearchAll(std::string(working), separator.regEx);
-        if (matches.empty()) {
-            score -= kDoubtPenalty;
-            matches = RegexSearchAll(*text.Text(), separator.regEx);
-        }
-        separator.alternatives = std::move(matches);
+        separator.alternatives = PatternMatches(separator.regEx, passed, working, text, score);
     }
     side.declared = true;
     side.occurrences = text.Find(separator.alternatives, side.spare);

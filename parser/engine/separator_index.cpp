@@ -25,6 +25,10 @@ constexpr size_t kHolderSlack = 256;
 // Texts not sealed that an entry searches for one by one before it finds
 // where each byte stands in its text.
 constexpr size_t kDirectSearches = 8;
+// Patterns without a match that an entry keeps: a specification gives a
+// few separators by pattern.
+constexpr size_t kMissesKept = 32;
+constexpr size_t kMissPatternBytes = 256;  // room made at the first, for the bytes of a few
 
 std::atomic<uint64_t> nextNumberingSerial{1};
 
@@ -383,6 +387,27 @@ void SeparatorIndex::TextOccurrences::TakeSealedFrom(const TextOccurrences& hold
         sealedRange_[number] = {first, last};
         sealedPresent_.push_back(number);
     }
+}
+
+long long SeparatorIndex::TextOccurrences::StepsOfMiss(const std::string& pattern, size_t from, size_t length) const {
+    for (const Miss& miss : misses_) {
+        if (miss.from == from && miss.length == length &&
+            std::string_view(missPatterns_).substr(miss.patternStart, miss.patternLength) == pattern) {
+            return miss.steps;
+        }
+    }
+    return -1;
+}
+
+void SeparatorIndex::TextOccurrences::KeepMiss(const std::string& pattern, size_t from, size_t length,
+                                               long long steps) {
+    if (misses_.size() >= kMissesKept) return;
+    if (misses_.empty()) {
+        misses_.reserve(kMissesKept);
+        missPatterns_.reserve(kMissPatternBytes);
+    }
+    misses_.push_back({missPatterns_.size(), pattern.size(), from, length, steps});
+    missPatterns_ += pattern;
 }
 
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(const std::string& firstThree) {

@@ -304,6 +304,12 @@ public:
         // of a text that fields are cut from are mostly searched after the
         // text, and this costs less than a scan.
         void TakeSealedFrom(const TextOccurrences& holder, size_t offset);
+        // The steps that a separator's pattern cost which found nothing in
+        // the stretch [from, from + length) of this text nor in the whole
+        // text, as kept by KeepMiss; -1 when none is kept.
+        long long StepsOfMiss(const std::string& pattern, size_t from, size_t length) const;
+        // Keeps such a miss while there is room.
+        void KeepMiss(const std::string& pattern, size_t from, size_t length, long long steps);
 
     private:
         // Kept per number of a text.
@@ -370,6 +376,18 @@ public:
         std::bitset<256> positionsFound_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> triplePositions_;
+        // A pattern without a match; the patterns' bytes lie one after the
+        // other in missPatterns_, so that keeping one mostly allocates
+        // nothing.
+        struct Miss {
+            size_t patternStart;
+            size_t patternLength;
+            size_t from;
+            size_t length;
+            long long steps;
+        };
+        std::vector<Miss> misses_;
+        std::string missPatterns_;
     };
 
     // Numbers after the given ones (those of the specification's declared

@@ -697,6 +697,8 @@ MatchesMadeOnce::~MatchesMadeOnce() {
 
 bool ChargePatternSteps(long long steps) { return !currentBudget || currentBudget->Spend(steps); }
 
+long long PatternStepsSpent() { return currentBudget ? currentBudget->Spent() : -1; }
+
 bool PatternWorkBudget::Spend(long long steps) {
     if (steps > limit_ - spent_) {
         spent_ = limit_;

@@ -151,6 +151,9 @@ private:
 // cost, as if they ran here: false, and nothing left, when fewer remain
 // (the matches would then have counted as no match). True without a budget.
 bool ChargePatternSteps(long long steps);
+// The steps the thread's current budget has spent so far, -1 without one:
+// what the matches between two readings cost.
+long long PatternStepsSpent();
 
 }  // namespace sft
 }  // namespace korvanto

@@ -1,6 +1,7 @@
 #include "parser/engine/locator.h"
 
 #include "parser/engine/field_tree.h"
+#include "parser/engine/text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,86 @@ TEST_F(LocatorTest, PatternWithoutMatchInTheCutIsSearchedInTheWholeText) {
     EXPECT_EQ(Locate("abcdefg#"), "abcd");
     EXPECT_EQ(Option().endSeparator.alternatives, std::vector<std::string>{"#"});
     EXPECT_EQ(Option().score, -10);
+}
+
+// A pattern that finds nothing leaves its option to search again at each of
+// its locations in a run. Every location must find what searching finds
+// and cost the budget what searching costs, up to a limit that cuts the
+// searches short.
+TEST_F(LocatorTest, PatternSeparatorWithoutMatchesCostsEachLocationWhatItsSearchesCost) {
+    const std::string text = "AB|CB|AB";
+    const std::string pattern = "[A-C]+(\\|X|\\|Y)";
+    AddSibling("sib", 0, 0, true);
+    struct Case {
+        const char* name;
+        int from;  // where the cut starts, -1 for none
+        int length;
+        int score;
+    };
+    const Case cases[] = {{"whole text", -1, 0, -30}, {"cut", 3, 2, -40}, {"cut at the start", 0, 5, -40}};
+    // The searches each location made before misses were kept.
+    const auto searched = [&](const Case& c, long long limit, int locations) {
+        PatternWorkBudget budget(limit);
+        const std::string cut = c.from < 0 ? text : text.substr(static_cast<size_t>(c.from), c.length);
+        for (int i = 0; i < locations; ++i) {
+            if (RegexSearchAll(cut, pattern).empty()) RegexSearchAll(text, pattern);
+        }
+        return budget.Spent();
+    };
+    constexpr int kLocations = 3;
+    for (const Case& c : cases) {
+        const long long full = searched(c, kPatternStepsPerParse, 1);
+        ASSERT_GT(full, 2) << c.name;
+        for (const long long limit : {kPatternStepsPerParse, full + full / 2, full, full - 1, full / 2, 1LL}) {
+            const long long expected = searched(c, limit, kLocations);
+            CCodeTemplate run;
+            run.root->rawValue = text;
+            FieldNode& sibling = *AppendChild(*run.root);
+            sibling.fieldName = "sib";
+            FieldNode& located = *AppendChild(*run.root);
+            located.fieldName = "field";
+            PatternWorkBudget budget(limit);
+            for (int i = 0; i < kLocations; ++i) {
+                located.location.options.assign(1, LocationOption());
+                LocationOption& option = located.location.options[0];
+                if (c.from >= 0) {
+                    option.Declare().startReference = {"sib", true, c.from};
+                    option.lengthOfInterest = c.length;
+                }
+                option.endSeparator.isSet = true;
+                option.endSeparator.regEx = pattern;
+                std::string passed = text;
+                EXPECT_EQ(LocateOption(run, located, 0, passed), "") << c.name << " " << limit << " " << i;
+                EXPECT_TRUE(option.endSeparator.alternatives.empty()) << c.name << " " << limit << " " << i;
+                EXPECT_EQ(option.score, c.score) << c.name << " " << limit << " " << i;
+            }
+            EXPECT_EQ(budget.Spent(), expected) << c.name << " " << limit;
+        }
+    }
+}
+
+// A pattern that found nothing in one cut of a text may find something in
+// another cut of that length (an anchor matches at the start of the cut
+// only), and another pattern may find something in that cut.
+TEST_F(LocatorTest, PatternSeparatorWithoutMatchesInOneCutIsSearchedInAnother) {
+    const std::string text = "AB|CB";
+    AddSibling("sib", 0, 0, true);
+    PatternWorkBudget budget;
+    struct Case {
+        int start;
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {{0, "^C", {}}, {3, "^C", {"C"}}, {0, "^C", {}}, {0, "^A", {"A"}}};
+    for (const Case& c : cases) {
+        Option() = LocationOption();
+        Option().Declare().startReference = {"sib", true, c.start};
+        Option().lengthOfInterest = 2;
+        Option().endSeparator.isSet = true;
+        Option().endSeparator.regEx = c.pattern;
+        Locate(text);
+        EXPECT_EQ(Option().endSeparator.alternatives, c.found) << c.start << " " << c.pattern;
+    }
 }
 
 TEST_F(LocatorTest, ParentStartSeparatorWithoutEndOccurrencesDropsTheStarts) {
