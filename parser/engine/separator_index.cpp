@@ -435,9 +435,10 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(un
     return pairPositions_.emplace(first * 256u + second, PositionsWhere(PositionsOf(first), hasSecond)).first->second;
 }
 const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(unsigned char byte) {
-    std::vector<unsigned int>& positions = positions_[byte];
-    if (positionsFound_.test(byte)) return positions;
-    positionsFound_.set(byte);
+    if (!positions_) positions_ = std::make_unique<BytePositions>();
+    std::vector<unsigned int>& positions = positions_->of[byte];
+    if (positions_->found.test(byte)) return positions;
+    positions_->found.set(byte);
     const std::string& text = *text_;
     for (const void* at = std::memchr(text.data(), byte, text.size()); at != nullptr;) {
         const size_t p = static_cast<size_t>(static_cast<const char*>(at) - text.data());

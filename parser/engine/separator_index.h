@@ -372,8 +372,14 @@ public:
         };
         std::vector<KeptList> ofList_;  // by list number less one
         size_t mergedKept_ = 0;     // occurrences kept in ofList_
-        std::array<std::vector<unsigned int>, 256> positions_;
-        std::bitset<256> positionsFound_;
+        // Made at the first need: most entries never look for a text by its
+        // bytes' positions, and the lists for every byte value would make
+        // each entry a block of several KiB to clear and to allocate.
+        struct BytePositions {
+            std::array<std::vector<unsigned int>, 256> of;
+            std::bitset<256> found;
+        };
+        std::unique_ptr<BytePositions> positions_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> pairPositions_;
         std::unordered_map<unsigned int, std::vector<unsigned int>> triplePositions_;
         // A pattern without a match; the patterns' bytes lie one after the
