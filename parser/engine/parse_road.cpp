@@ -70,12 +70,14 @@ private:
 
 // One run of a specification over the bytes. Only a successful run makes a
 // result; a failed run's tree dies with its template, whose vote table the
-// unfinished tree still uses.
+// unfinished tree still uses. The run's message is not reported: message is
+// only room that the runs of a parse share, so that each failing run does
+// not allocate its own.
 std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const std::string& text,
-                                                std::unique_ptr<LocationMemo>& locationRoom, int& code) {
+                                                std::unique_ptr<LocationMemo>& locationRoom, std::string& message,
+                                                int& code) {
     CCodeTemplate spec(base, text);
     const LocationRoomLoan loan(spec, locationRoom);
-    std::string message;  // the run's message is not reported
     code = spec.Extract(message);
     if (code != 0) return nullptr;
     return std::make_unique<CParsedResultInner>(spec);
@@ -201,10 +203,12 @@ int RunParse(CSifteronImp& state, const unsigned char* bytes, int length, CParse
                                  : std::string();
     std::vector<CParsedResultInner*> candidates;
     int firstFailure = 0;
+    std::string message;
     for (const CCodeTemplateBase* base : setting->templates) {
         if (!base) continue;
         int templateCode = 0;
-        std::unique_ptr<CParsedResultInner> result = RunTemplate(*base, text, state.locationRoom, templateCode);
+        std::unique_ptr<CParsedResultInner> result =
+            RunTemplate(*base, text, state.locationRoom, message, templateCode);
         if (result) candidates.push_back(result.release());
         if (firstFailure == 0) firstFailure = templateCode;
     }
