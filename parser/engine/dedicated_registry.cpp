@@ -21,8 +21,8 @@ void CollectFunctionNames(const Json::Value& value, std::vector<std::string>& na
 
 // What the specification of a run looked up at load about functionName;
 // null when it did not (a template filled otherwise, or a name it lacks).
-const DedicatedFunctions::Function* LookedUpAtLoad(const CCodeTemplate& spec, const std::string& functionName) {
-    const DedicatedFunctions* functions = spec.specification.dedicatedFunctions.get();
+const DedicatedFunctions::Function* LookedUpAtLoad(const CCodeTemplateBase& loaded, const std::string& functionName) {
+    const DedicatedFunctions* functions = loaded.dedicatedFunctions.get();
     return functions ? functions->Find(functionName) : nullptr;
 }
 
@@ -125,7 +125,7 @@ const DedicatedFunctions::Function* DedicatedFunctions::Find(const std::string& 
 
 VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::string& functionName,
                                        const DedicatedFunction* known) {
-    if (!known) known = LookedUpAtLoad(spec, functionName);
+    if (!known) known = LookedUpAtLoad(spec.specification, functionName);
     return known ? known->check : FindCheckFunction(spec.specification.dedicatedLibrary, functionName);
 }
 
@@ -139,13 +139,16 @@ int CallConversionFunction(const std::string& libraryName, const char* input, in
                    input, inputLength, output);
 }
 
+int CallConversionFunction(const CCodeTemplateBase& loaded, const char* input, int inputLength,
+                           const std::string& functionName, std::string& output, const DedicatedFunction* known) {
+    if (!known) known = LookedUpAtLoad(loaded, functionName);
+    if (!known) return CallConversionFunction(loaded.dedicatedLibrary, input, inputLength, functionName, output);
+    return Convert(known->conversion, loaded.dedicatedFunctions->Release(), input, inputLength, output);
+}
+
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
                            const std::string& functionName, std::string& output, const DedicatedFunction* known) {
-    if (!known) known = LookedUpAtLoad(spec, functionName);
-    if (!known)
-        return CallConversionFunction(spec.specification.dedicatedLibrary, input, inputLength, functionName, output);
-    return Convert(known->conversion, spec.specification.dedicatedFunctions->Release(), input, inputLength,
-                   output);
+    return CallConversionFunction(spec.specification, input, inputLength, functionName, output, known);
 }
 
 }  // namespace sft

@@ -52,6 +52,7 @@ private:
 DedicatedLibraryRegistry& GetDedicatedLibraryRegistry();
 
 class CCodeTemplate;
+class CCodeTemplateBase;
 
 // The addresses of one function that a loaded code specification names.
 struct DedicatedFunction {
@@ -100,6 +101,11 @@ VerificationFunction FindCheckFunction(const CCodeTemplate& spec, const std::str
 // otherwise.
 int CallConversionFunction(const std::string& libraryName, const char* input, int inputLength,
                            const std::string& functionName, std::string& output);
+// The same through what a loaded specification looked up; a run calls it
+// through its own specification.
+int CallConversionFunction(const CCodeTemplateBase& loaded, const char* input, int inputLength,
+                           const std::string& functionName, std::string& output,
+                           const DedicatedFunction* known = nullptr);
 int CallConversionFunction(const CCodeTemplate& spec, const char* input, int inputLength,
                            const std::string& functionName, std::string& output,
                            const DedicatedFunction* known = nullptr);

@@ -2,6 +2,7 @@
 
 #include "parser/api/process_state.h"
 #include "parser/engine/field_tree.h"
+#include "parser/engine/template_run.h"
 #include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
 #include "parser/result/parsed_result_inner.h"
@@ -76,9 +77,14 @@ private:
 std::unique_ptr<CParsedResultInner> RunTemplate(const CCodeTemplateBase& base, const std::string& text,
                                                 std::unique_ptr<LocationMemo>& locationRoom, std::string& message,
                                                 int& code) {
+    // Most specifications of a setting fail in their pre-processing on a
+    // given text: such a run makes no template, and borrows no memo room.
+    PreProcessedText preProcessed;
+    code = PreProcessForRun(base, text, preProcessed, message);
+    if (code != 0) return nullptr;
     CCodeTemplate spec(base, text);
     const LocationRoomLoan loan(spec, locationRoom);
-    code = spec.Extract(message);
+    code = ExtractPreProcessed(spec, std::move(preProcessed), message);
     if (code != 0) return nullptr;
     return std::make_unique<CParsedResultInner>(spec);
 }

@@ -107,10 +107,10 @@ std::string SearchAllAndCombine(const std::string& w, const std::vector<std::str
     return out;
 }
 
-std::string CallFunction(const CCodeTemplate& spec, const std::string& w, const std::string& functionName) {
+std::string CallFunction(const CCodeTemplateBase& loaded, const std::string& w, const std::string& functionName) {
     if (w.size() > static_cast<size_t>(INT_MAX)) return w;
     std::string out = w;
-    CallConversionFunction(spec, w.data(), static_cast<int>(w.size()), functionName, out);
+    CallConversionFunction(loaded, w.data(), static_cast<int>(w.size()), functionName, out);
     return out;
 }
 
@@ -136,13 +136,14 @@ bool ReadTwoStrings(const Json::Value& object, const char* key, ProcessingStepTy
     return true;
 }
 
-void SetCodeFeatureMatch(CCodeTemplate& spec, const PreProcessPlan& plan) {
+void SetCodeFeatureMatch(const CCodeTemplateBase& loaded, const PreProcessPlan& plan, const std::string& text,
+                         int& codeFeatureMatch) {
     if (!plan.checksFeaturePattern) return;
-    const std::string& pattern = spec.specification.codeFeaturePattern;
+    const std::string& pattern = loaded.codeFeaturePattern;
     if (pattern.empty()) {
-        spec.codeFeatureMatch = 0;
+        codeFeatureMatch = 0;
     } else {
-        spec.codeFeatureMatch = RegexFullMatch(spec.root->rawValue, pattern) ? 1 : 2;
+        codeFeatureMatch = RegexFullMatch(text, pattern) ? 1 : 2;
     }
 }
 
@@ -251,14 +252,14 @@ void RewriteBytes(const ByteRewrite& rewrite, std::string& text) {
     }
 }
 
-std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
+std::string ApplyProcessingStep(const CCodeTemplateBase& loaded, const std::string& text, const ProcessingStep& step) {
     if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
     size_t from = 0;
     size_t length = 0;
     if (CutOfStep(step, text, from, length)) return text.substr(from, length);
     switch (step.type) {
         case PST_FUNCTION:
-            return CallFunction(spec, text, step.functionName);
+            return CallFunction(loaded, text, step.functionName);
         case PST_REPLACE:
             return Replace(text, step.args, false);
         case PST_REPLACE_ALL:
@@ -303,13 +304,13 @@ namespace {
 
 // The text that the "PreProcess" list makes of the input; false with the
 // message when a conversion fails.
-bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const std::string& input,
+bool RunPreProcessList(const CCodeTemplateBase& loaded, const PreProcessPlan& plan, const std::string& input,
                        std::string& current, std::string& message) {
     bool started = false;
     for (const PreProcessPlan::Entry& entry : plan.entries) {
         if (entry.isConversion) {
             // A conversion always reads the code bytes as they came in.
-            const int result = CallConversionFunction(spec, input.data(), static_cast<int>(input.size()),
+            const int result = CallConversionFunction(loaded, input.data(), static_cast<int>(input.size()),
                                                       entry.functionName, current, entry.function);
             if (result != 0) {
                 message = "Decrypt failed";
@@ -323,7 +324,7 @@ bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const st
         if (text.empty() && entry.skipsEmptyText) {
             current.clear();
         } else {
-            current = ApplyProcessingStep(spec, text, entry.step);
+            current = ApplyProcessingStep(loaded, text, entry.step);
         }
         started = true;
     }
@@ -332,24 +333,30 @@ bool RunPreProcessList(CCodeTemplate& spec, const PreProcessPlan& plan, const st
 
 }  // namespace
 
-int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
+int PreProcessCodeText(const CCodeTemplateBase& loaded, const PreProcessPlan& plan, const std::string& input,
+                       std::string& text, int& codeFeatureMatch, std::string& message) {
     // A run reads its code bytes, and what its steps make of them, once.
     const MatchesMadeOnce once;
-    const std::string none;
-    const std::string& input = spec.inputText ? *spec.inputText : none;
-    std::string text;
     if (!plan.hasList) {
         text = input;
-    } else if (!RunPreProcessList(spec, plan, input, text, message)) {
+    } else if (!RunPreProcessList(loaded, plan, input, text, message)) {
         return kPreProcessFailed;
     }
     if (text.empty()) {
         message = "fullCodeString is empty";
         return kPreProcessFailed;
     }
-    spec.SetCodeText(std::move(text));
-    SetCodeFeatureMatch(spec, plan);
+    SetCodeFeatureMatch(loaded, plan, text, codeFeatureMatch);
     return 0;
+}
+
+int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message) {
+    const std::string none;
+    std::string text;
+    const int code = PreProcessCodeText(spec.specification, plan, spec.inputText ? *spec.inputText : none, text,
+                                        spec.codeFeatureMatch, message);
+    if (code == 0) spec.SetCodeText(std::move(text));
+    return code;
 }
 
 }  // namespace sft

@@ -49,8 +49,12 @@ void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object);
 // atoi would) and its byte rewrite; ParseProcessingSteps does. A step whose
 // arguments are set otherwise needs it before it runs.
 void PrepareStep(ProcessingStep& step);
-// The text after the step; spec names the dedicated library of PST_FUNCTION.
-std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step);
+// The text after the step; the loaded specification names the dedicated
+// library of PST_FUNCTION: a run's is its specification.
+std::string ApplyProcessingStep(const CCodeTemplateBase& loaded, const std::string& text, const ProcessingStep& step);
+inline std::string ApplyProcessingStep(const CCodeTemplate& spec, const std::string& text, const ProcessingStep& step) {
+    return ApplyProcessingStep(spec.specification, text, step);
+}
 // True for a step that keeps a stretch of its text: a substring or a trim
 // with its argument.
 inline bool IsCut(const ProcessingStep& step) {
@@ -76,6 +80,11 @@ void RewriteBytes(const ByteRewrite& rewrite, std::string& text);
 // or "fullCodeString is empty".
 int RunPreProcess(CCodeTemplate& spec, const Json::Value& preProcess, std::string& message);
 int RunPreProcess(CCodeTemplate& spec, const PreProcessPlan& plan, std::string& message);
+// The same over input without a run: text receives the code text, and
+// codeFeatureMatch the match status when the plan asks for it (it is left as
+// it was otherwise). The loaded specification names the dedicated library.
+int PreProcessCodeText(const CCodeTemplateBase& loaded, const PreProcessPlan& plan, const std::string& input,
+                       std::string& text, int& codeFeatureMatch, std::string& message);
 
 }  // namespace sft
 }  // namespace korvanto

@@ -220,6 +220,48 @@ int DeclareFields(FieldNode& root, const Json::Value& fields) {
     return code;
 }
 
+// What a run does once its root holds the pre-processed code text.
+int RunOverCodeText(CCodeTemplate& spec, const PreparedDeclarations& declarations, std::string& message) {
+    FieldNode& root = *spec.root;
+    if (!IsPlausibleCodeText(root.rawValue)) return kNotCodeText;
+
+    if (declarations.mentionsXmlKey) ReadXmlAttributes(spec, root.rawValue);
+    int code = 0;
+    if (declarations.mentionsJsonKey) {
+        code = ReadJsonContent(spec, declarations);
+        if (code != 0) return code;
+    }
+    if (declarations.tree) {
+        spec.separators.NumberAfter(declarations.separatorNumbers);
+        // The prepared indexes tell where names lead only in a tree of
+        // the declarations' shape, made from the loaded specification's
+        // declarations (which keep the prepared premises).
+        const bool bare = root.children.empty() && &declarations == spec.specification.preparedDeclarations.get();
+        std::vector<FieldNode*> copied = declarations.tree->CopyChildrenTo(root);
+        if (bare) spec.declaredFields = std::move(copied);
+        code = declarations.referenceCode;
+    } else {
+        code = DeclareFields(root, declarations.fields);
+    }
+    if (code != 0) return code;
+    AnalyseUnits(spec);
+
+    SearchCandidates(spec, root);
+    DeferredGapUpdates clearing(spec);
+    for (const auto& child : root.children) ClearWeakFields(spec, *child);
+    clearing.Finish();
+    ValidateField(spec, root, false);
+    ResolveConflicts(spec, root);
+    RemoveGroupingChildren(spec, root);
+    MapFieldTree(spec, root);
+    UpdateExtraInfo(root);
+    // The tree leaves with the result.
+    LeaveTemplate(root);
+    spec.declaredFields.clear();
+    message = "OK";
+    return 0;
+}
+
 }  // namespace
 
 PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_, const DedicatedFunctions* functions)
@@ -317,44 +359,30 @@ int CCodeTemplate::Extract(const Json::Value& fields, const Json::Value& preProc
 int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProcessPlan& preProcess,
                        std::string& message) {
     message.clear();
-    int code = RunPreProcess(*this, preProcess, message);
+    const int code = RunPreProcess(*this, preProcess, message);
     if (code != 0) return code;
-    if (!IsPlausibleCodeText(root->rawValue)) return kNotCodeText;
+    return RunOverCodeText(*this, declarations, message);
+}
 
-    if (declarations.mentionsXmlKey) ReadXmlAttributes(*this, root->rawValue);
-    if (declarations.mentionsJsonKey) {
-        code = ReadJsonContent(*this, declarations);
-        if (code != 0) return code;
-    }
-    if (declarations.tree) {
-        separators.NumberAfter(declarations.separatorNumbers);
-        // The prepared indexes tell where names lead only in a tree of
-        // the declarations' shape, made from the loaded specification's
-        // declarations (which keep the prepared premises).
-        const bool bare = root->children.empty() && &declarations == specification.preparedDeclarations.get();
-        std::vector<FieldNode*> copied = declarations.tree->CopyChildrenTo(*root);
-        if (bare) declaredFields = std::move(copied);
-        code = declarations.referenceCode;
-    } else {
-        code = DeclareFields(*root, declarations.fields);
-    }
-    if (code != 0) return code;
-    AnalyseUnits(*this);
+int PreProcessForRun(const CCodeTemplateBase& loaded, const std::string& text, PreProcessedText& out,
+                     std::string& message) {
+    message.clear();
+    // As CCodeTemplate::Extract: the prepared plan only with the prepared
+    // declarations.
+    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+        return PreProcessCodeText(loaded, *loaded.preparedPreProcess, text, out.codeText, out.codeFeatureMatch,
+                                  message);
+    return PreProcessCodeText(loaded, PreProcessPlan(loaded.preProcess), text, out.codeText, out.codeFeatureMatch,
+                              message);
+}
 
-    SearchCandidates(*this, *root);
-    DeferredGapUpdates clearing(*this);
-    for (const auto& child : root->children) ClearWeakFields(*this, *child);
-    clearing.Finish();
-    ValidateField(*this, *root, false);
-    ResolveConflicts(*this, *root);
-    RemoveGroupingChildren(*this, *root);
-    MapFieldTree(*this, *root);
-    UpdateExtraInfo(*root);
-    // The tree leaves with the result.
-    LeaveTemplate(*root);
-    declaredFields.clear();
-    message = "OK";
-    return 0;
+int ExtractPreProcessed(CCodeTemplate& spec, PreProcessedText preProcessed, std::string& message) {
+    spec.SetCodeText(std::move(preProcessed.codeText));
+    spec.codeFeatureMatch = preProcessed.codeFeatureMatch;
+    const CCodeTemplateBase& loaded = spec.specification;
+    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+        return RunOverCodeText(spec, *loaded.preparedDeclarations, message);
+    return RunOverCodeText(spec, PreparedDeclarations(loaded.fields), message);
 }
 
 }  // namespace sft

@@ -47,6 +47,21 @@ struct PreparedDeclarations {
     std::shared_ptr<const SeparatorNumbers> separatorNumbers;
 };
 
+// What a loaded specification's pre-processing made of a code text.
+struct PreProcessedText {
+    std::string codeText;
+    int codeFeatureMatch = 0;
+};
+
+// A run of a loaded specification over text in two halves, so that a run
+// whose pre-processing fails makes no template: the pre-processing (0, or its
+// code with message as CCodeTemplate::Extract gives them), then the rest of
+// the run in spec, a template made over loaded and text. Together they do
+// what spec.Extract(message) does.
+int PreProcessForRun(const CCodeTemplateBase& loaded, const std::string& text, PreProcessedText& out,
+                     std::string& message);
+int ExtractPreProcessed(CCodeTemplate& spec, PreProcessedText preProcessed, std::string& message);
+
 // Whether the pre-processed text is plausible code content: fewer than 10
 // bytes of 0x80 and above, making less than 10 % of the text.
 bool IsPlausibleCodeText(const std::string& text);

@@ -649,7 +649,8 @@ TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
 }
 
 // A run made over a text reads it in place and makes its root only when the
-// pre-processing gives a code text; it ends as a run over the bytes does.
+// pre-processing gives a code text; it ends as a run over the bytes does,
+// and as the pre-processing without a run, through the loaded specification.
 TEST_F(RunPreProcessTest, ARunOverATextEndsAsARunOverItsBytes) {
     ASSERT_TRUE(library.Loaded());
     struct Case {
@@ -676,10 +677,20 @@ TEST_F(RunPreProcessTest, ARunOverATextEndsAsARunOverItsBytes) {
         std::string runMessage = "untouched";
         EXPECT_EQ(RunPreProcess(run, ParseJson(c.preProcess), runMessage), code) << c.preProcess;
         EXPECT_EQ(runMessage, message) << c.preProcess;
+        std::string alone;
+        int aloneMatch = 0;
+        std::string aloneMessage = "untouched";
+        EXPECT_EQ(PreProcessCodeText(spec, PreProcessPlan(ParseJson(c.preProcess)), text, alone, aloneMatch,
+                                     aloneMessage),
+                  code)
+            << c.preProcess;
+        EXPECT_EQ(aloneMessage, message) << c.preProcess;
         if (code != 0) {
             EXPECT_FALSE(run.root) << c.preProcess;
             continue;
         }
+        EXPECT_EQ(alone, spec.root->rawValue) << c.preProcess;
+        EXPECT_EQ(aloneMatch, spec.codeFeatureMatch) << c.preProcess;
         ASSERT_TRUE(run.root) << c.preProcess;
         EXPECT_EQ(run.root->fieldName, kRootFieldName);
         EXPECT_EQ(run.root->rawValue, spec.root->rawValue) << c.preProcess;

@@ -91,6 +91,62 @@ TEST(ExtractTest, CodesAndMessages) {
     }
 }
 
+std::string DescribeValues(const FieldNode& node) {
+    std::string out = node.fieldName + "=" + node.rawValue + "/" + node.value + (node.noValue ? " none" : "") + "\n";
+    for (const auto& child : node.children) out += DescribeValues(*child);
+    return out;
+}
+
+// A run in two halves, its pre-processing before its template, ends as
+// Extract does: codes, messages, the code-feature match and the tree, over a
+// loaded specification and over one filled otherwise.
+TEST(ExtractTest, PreProcessingBeforeTheTemplateEndsAsExtract) {
+    const char* const fields = R"("Fields": [{"FieldName": "a", "Location": {"Options": [
+        {"OffsetReference": [{"ReferenceField": "fullCodeString", "Offset": 0}], "LengthOfInterest": 2}]}},
+        {"FieldName": "b", "Location": {"Options": [{"Separator": [{"Position": "Start", "Options": ["|"]}]}]}}])";
+    const std::string binary = std::string(90, 'A') + std::string(10, '\xC3');
+    const struct Case {
+        const char* preProcess;
+        std::string text;
+    } cases[] = {
+        {R"("PreProcess": [{"Trim": true}], "CodeFeaturePattern": "[A-Z|]+")", " AB|CD "},
+        {R"("PreProcess": [{"Trim": true}], "CodeFeaturePattern": "[A-Z|]+")", " AB|1D "},
+        {R"("PreProcess": [{"SearchRegEx": "[0-9|]+"}])", "AB12|34CD"},
+        {R"("PreProcess": [{"SearchRegEx": "[0-9|]+"}])", "ABCD"},
+        {R"("PreProcess": [{"Trim": true}])", "   "},
+        {R"("CodeFeaturePattern": "x")", binary},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"CodeType": "T", )") + fields + ", " + c.preProcess + "}";
+        CCodeTemplateBase loaded;
+        std::string message;
+        ASSERT_EQ(LoadSpecification(loaded, json, message), 0) << message;
+        CCodeTemplateBase filled;
+        ASSERT_EQ(ReadSpecificationKeys(filled, ParseJson(json), message), 0) << message;
+        ASSERT_FALSE(filled.preparedDeclarations);
+        for (const CCodeTemplateBase* base : {&loaded, &filled}) {
+            const std::string what = c.preProcess + std::string(" over ") + c.text.substr(0, 10) +
+                                     (base == &loaded ? ", loaded" : ", filled");
+            CCodeTemplate whole(*base, c.text);
+            std::string wholeMessage = "before";
+            const int code = whole.Extract(wholeMessage);
+
+            PreProcessedText preProcessed;
+            std::string halvesMessage = "before";
+            int halvesCode = PreProcessForRun(*base, c.text, preProcessed, halvesMessage);
+            CCodeTemplate halves(*base, c.text);
+            if (halvesCode == 0) halvesCode = ExtractPreProcessed(halves, std::move(preProcessed), halvesMessage);
+            EXPECT_EQ(halvesCode, code) << what;
+            EXPECT_EQ(halvesMessage, wholeMessage) << what;
+            EXPECT_EQ(halves.codeFeatureMatch, whole.codeFeatureMatch) << what;
+            ASSERT_EQ(bool(halves.root), bool(whole.root)) << what;
+            if (whole.root) {
+                EXPECT_EQ(DescribeValues(*halves.root), DescribeValues(*whole.root)) << what;
+            }
+        }
+    }
+}
+
 TEST(ExtractTest, JsonContentRenamesMembersInTheRootText) {
     TemplateRun run(R"({"k": "v", "other": [1, 2]})", R"([{"FieldName": "field", "Location": {"Options": [{"JSONKey": "k"}]}}])");
     ASSERT_EQ(run.code, 0);
