@@ -511,7 +511,7 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
         // The trials work on a copy: a child pass locates a field that was
         // never located when a child's premise names it, which would add to
         // the list under trial.
-        const std::vector<Candidate> trials = options[i].candidates;
+        const CandidateList trials = options[i].candidates;
         for (size_t k = 0; k < trials.size(); ++k) {
             const Candidate& trial = trials[k];
             if (!tried) {

@@ -133,11 +133,11 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
         if (options[i].score > options[winner].score) winner = i;
     }
     field.location.selectedOption = static_cast<int>(winner);
-    std::vector<Candidate>& candidates = options[winner].candidates;
+    CandidateList& candidates = options[winner].candidates;
     if (!candidates.empty()) {
         // Applying reads the candidate only: it can leave the list after.
         ApplyCandidate(field, candidates.front());
-        candidates.erase(candidates.begin());
+        candidates.TakeFront();
     }
     if (options[winner].score < 0) {
         spec.votes.Subtract(&field, kBadWinnerPenalty);
@@ -219,7 +219,7 @@ int CountPassedRules(const FieldNode& field) {
     return passed;
 }
 
-const Candidate* MostRulesPassed(const std::vector<Candidate>& candidates) {
+const Candidate* MostRulesPassed(const CandidateList& candidates) {
     const Candidate* best = nullptr;
     for (const Candidate& candidate : candidates) {
         if (best == nullptr || candidate.passedRules > best->passedRules) best = &candidate;

@@ -34,7 +34,7 @@ void RunPostProcess(CCodeTemplate& spec, FieldNode& field);
 // How many of the field's rules passed in their last evaluation.
 int CountPassedRules(const FieldNode& field);
 // The first candidate that passed the most rules; null for an empty list.
-const Candidate* MostRulesPassed(const std::vector<Candidate>& candidates);
+const Candidate* MostRulesPassed(const CandidateList& candidates);
 // The template's root, or the top of the field's parent chain without one.
 FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field);
 

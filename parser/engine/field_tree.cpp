@@ -100,10 +100,9 @@ FieldNode* TopOf(FieldNode& node) {
 }
 
 void ApplyAndRemoveFirst(FieldNode& node, LocationOption& option) {
-    // The candidate leaves the list before it is applied, so keep a copy.
-    Candidate first = std::move(option.candidates.front());
-    option.candidates.erase(option.candidates.begin());
-    ApplyCandidate(node, first);
+    // Applying reads the candidate only: it can leave the list after.
+    ApplyCandidate(node, option.candidates.front());
+    option.candidates.TakeFront();
 }
 
 void ResetOne(FieldNode& node) {

@@ -289,7 +289,7 @@ void SettleBothSides(const FieldNode& node, Side& start, Side& end, int& score) 
 // Stable, highest priority first. A pairing list may hold millions of
 // candidates: their order is found on the priorities alone and then each
 // candidate is moved once, along the cycles of the permutation.
-void SortByPriority(std::vector<Candidate>& candidates) {
+void SortByPriority(CandidateList& candidates) {
     const auto higher = [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; };
     if (std::is_sorted(candidates.begin(), candidates.end(), higher)) return;
     std::vector<size_t> order(candidates.size());

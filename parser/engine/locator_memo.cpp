@@ -149,7 +149,7 @@ LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
     return oldest;
 }
 
-void LocationMemo::KeepCandidates(Entry& entry, const std::vector<Candidate>& list) {
+void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list) {
     PositionOutcome& outcome = entry.outcome;
     const auto first = candidates_.begin() + outcome.firstCandidate;
     // What the state before left beyond the new list would keep its texts

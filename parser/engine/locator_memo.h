@@ -79,7 +79,8 @@ public:
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held. Inline: every hit copies, mostly a few candidates into
     // an empty list that has room for them.
-    void CopyCandidates(const PositionOutcome& outcome, std::vector<Candidate>& list) const {
+    template <typename List>
+    void CopyCandidates(const PositionOutcome& outcome, List& list) const {
         const auto first = candidates_.begin() + outcome.firstCandidate;
         list.assign(first, first + outcome.candidateCount);
     }
@@ -148,7 +149,7 @@ private:
     void Clear();
     // Puts list in the entry's stretch of candidates, or in a new one at
     // the end when it does not fit.
-    void KeepCandidates(Entry& entry, const std::vector<Candidate>& list);
+    void KeepCandidates(Entry& entry, const CandidateList& list);
     // The slot of option index of node for this state's declaration, made
     // or emptied as needed.
     Slot& SlotFor(const FieldNode& node, int index, LocationOption& option, const PositionState& state);

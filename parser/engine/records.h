@@ -141,6 +141,71 @@ struct Candidate {
     bool isReliable = true;
 };
 
+// An option's candidates, best first. The applied candidate leaves the
+// front of its list once per location and once per search trial: a start
+// that moves past it costs nothing, where erasing it would move every other
+// candidate down. A taken candidate is destroyed when the list is emptied.
+class CandidateList {
+public:
+    using value_type = Candidate;
+    using iterator = std::vector<Candidate>::iterator;
+    using const_iterator = std::vector<Candidate>::const_iterator;
+
+    CandidateList() = default;
+    CandidateList(std::initializer_list<Candidate> list) : items_(list) {}
+    // A copy holds the candidates not yet taken.
+    CandidateList(const CandidateList& other) : items_(other.begin(), other.end()) {}
+    CandidateList& operator=(const CandidateList& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    CandidateList(CandidateList&&) = default;
+    CandidateList& operator=(CandidateList&&) = default;
+
+    iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(start_); }
+    iterator end() { return items_.end(); }
+    const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(start_); }
+    const_iterator end() const { return items_.end(); }
+    bool empty() const { return items_.size() == start_; }
+    size_t size() const { return items_.size() - start_; }
+    Candidate& front() { return items_[start_]; }
+    const Candidate& front() const { return items_[start_]; }
+    Candidate& back() { return items_.back(); }
+    const Candidate& back() const { return items_.back(); }
+    Candidate& operator[](size_t index) { return items_[start_ + index]; }
+    const Candidate& operator[](size_t index) const { return items_[start_ + index]; }
+    Candidate& at(size_t index) {
+        if (index >= size()) throw std::out_of_range("no candidate at this index");
+        return (*this)[index];
+    }
+    const Candidate& at(size_t index) const { return const_cast<CandidateList&>(*this).at(index); }
+
+    void clear() {
+        items_.clear();
+        start_ = 0;
+    }
+    // Room for count candidates besides those taken.
+    void reserve(size_t count) { items_.reserve(start_ + count); }
+    template <typename... Args>
+    Candidate& emplace_back(Args&&... args) {
+        return items_.emplace_back(std::forward<Args>(args)...);
+    }
+    void push_back(const Candidate& candidate) { items_.push_back(candidate); }
+    void push_back(Candidate&& candidate) { items_.push_back(std::move(candidate)); }
+    iterator erase(const_iterator first, const_iterator last) { return items_.erase(first, last); }
+    template <typename It>
+    void assign(It first, It last) {
+        items_.assign(first, last);
+        start_ = 0;
+    }
+    // The front candidate leaves the list; the list must not be empty.
+    void TakeFront() { ++start_; }
+
+private:
+    std::vector<Candidate> items_;
+    size_t start_ = 0;  // candidates before it were taken
+};
+
 // The texts that an option's declaration gives and no run changes.
 struct OptionDeclaration {
     std::string premise;  // "PremiseOfOption"
@@ -167,7 +232,7 @@ struct LocationOption {
     int lengthOfInterest = -1;  // -1 none; kInvalidLengthOfInterest when given below 1
     OptionSeparator startSeparator;
     OptionSeparator endSeparator;
-    std::vector<Candidate> candidates;
+    CandidateList candidates;
     int score = 0;
     int premiseIndex = kPremiseNotPrepared;  // PreparedFieldTree::PremiseAt
     // Where the run's location memo (locator_memo.h) keeps this option's

@@ -86,7 +86,7 @@ void KeepFirstOccurrences(OccurrenceList& list) {
 // Appends candidates whose texts share one copy of the text.
 class CandidateMaker {
 public:
-    CandidateMaker(const std::shared_ptr<const std::string>& text, std::vector<Candidate>& out)
+    CandidateMaker(const std::shared_ptr<const std::string>& text, CandidateList& out)
         : text_(text), out_(out) {}
 
     void Reserve(size_t more) { out_.reserve(out_.size() + more); }
@@ -110,7 +110,7 @@ public:
 
 private:
     const std::shared_ptr<const std::string>& text_;
-    std::vector<Candidate>& out_;
+    CandidateList& out_;
 };
 
 // A parent's separators bound the field on their side: in mode 1 no start may
@@ -199,7 +199,7 @@ bool SamePlace(const Candidate& a, const Candidate& b) {
 }
 
 // Only among the candidates made from index first on.
-void RemoveDuplicates(std::vector<Candidate>& candidates, size_t first) {
+void RemoveDuplicates(CandidateList& candidates, size_t first) {
     for (size_t i = first + 1; i < candidates.size(); ++i) {
         if (SamePlace(candidates[i], candidates[i - 1])) candidates[i].isDuplicate = true;
     }
@@ -208,7 +208,7 @@ void RemoveDuplicates(std::vector<Candidate>& candidates, size_t first) {
                      candidates.end());
 }
 
-void RankByRange(std::vector<Candidate>& candidates, size_t first, long long lower, long long upper,
+void RankByRange(CandidateList& candidates, size_t first, long long lower, long long upper,
                  size_t startCount) {
     const int bonus = static_cast<int>(startCount) + kBasePriority;
     for (size_t i = first; i < candidates.size(); ++i) {
@@ -233,13 +233,13 @@ std::string_view CutView(std::string_view text, long long a, long long b) {
 std::vector<Candidate> PairSeparators(const SeparatorOccurrences& startOccurrences,
                                       const SeparatorOccurrences& endOccurrences, int length, const std::string& text,
                                       bool startIncluded, bool endIncluded, int lower, int upper, PairingMode mode) {
-    std::vector<Candidate> candidates;
+    CandidateList candidates;
     AppendSeparatorPairs(candidates, startOccurrences, endOccurrences, length,
                          std::make_shared<const std::string>(text), startIncluded, endIncluded, lower, upper, mode);
-    return candidates;
+    return std::vector<Candidate>(std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()));
 }
 
-void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView startOccurrences,
+void AppendSeparatorPairs(CandidateList& candidates, OccurrenceView startOccurrences,
                           OccurrenceView endOccurrences, int length,
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode) {

@@ -36,7 +36,7 @@ std::vector<Candidate> PairSeparators(const SeparatorOccurrences& starts, const 
                                       int upper, PairingMode mode);
 // The same candidates appended to candidates, which may hold others: the
 // pairs of a long list are made in place once. Their texts share text.
-void AppendSeparatorPairs(std::vector<Candidate>& candidates, OccurrenceView starts, OccurrenceView ends, int length,
+void AppendSeparatorPairs(CandidateList& candidates, OccurrenceView starts, OccurrenceView ends, int length,
                           const std::shared_ptr<const std::string>& text, bool startIncluded, bool endIncluded,
                           int lower, int upper, PairingMode mode);
 

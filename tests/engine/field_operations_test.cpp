@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <stdexcept>
 
 namespace korvanto {
 namespace sft {
@@ -112,6 +114,42 @@ TEST_F(TakeNextCandidateTest, TiesGoToTheLowestIndexAndCostNothingFromLowScores)
     ASSERT_TRUE(TakeNextCandidate(*field));
     EXPECT_EQ(field->value, "b");
     EXPECT_EQ(spec.votes.GetTotal(field), 60);
+}
+
+// A taken candidate stays in the list's storage until it is emptied: no
+// reading of the list may see it, and a list emptied and filled again or a
+// copy must not start past candidates it never took.
+TEST_F(TakeNextCandidateTest, TakenCandidatesAreGoneFromEveryReadingOfTheList) {
+    Option(0).score = 1;
+    Option(0).candidates = {MakeCandidate("a", 0), MakeCandidate("b", 1), MakeCandidate("c", 2)};
+    ASSERT_TRUE(TakeNextCandidate(*field));
+    ASSERT_TRUE(TakeNextCandidate(*field));
+    const CandidateList& rest = Option(0).candidates;
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest.front().value, "c");
+    EXPECT_EQ(rest[0].value, "c");
+    EXPECT_EQ(rest.at(0).value, "c");
+    EXPECT_THROW(rest.at(1), std::out_of_range);
+    EXPECT_EQ(std::distance(rest.begin(), rest.end()), 1);
+
+    CandidateList copied(rest);
+    CandidateList assigned = {MakeCandidate("x", 0), MakeCandidate("y", 1)};
+    assigned = rest;
+    for (const CandidateList* list : {&copied, &assigned}) {
+        ASSERT_EQ(list->size(), 1u);
+        EXPECT_EQ(list->front().value, "c");
+        EXPECT_EQ(&list->front(), &*list->begin());
+    }
+
+    Option(0).candidates.clear();
+    EXPECT_TRUE(Option(0).candidates.empty());
+    Option(0).candidates.emplace_back(MakeCandidate("d", 3));
+    ASSERT_EQ(Option(0).candidates.size(), 1u);
+    EXPECT_EQ(Option(0).candidates[0].value, "d");
+    ASSERT_TRUE(TakeNextCandidate(*field));
+    EXPECT_EQ(field->value, "d");
+    EXPECT_TRUE(Option(0).candidates.empty());
+    EXPECT_FALSE(TakeNextCandidate(*field));
 }
 
 TEST_F(TakeNextCandidateTest, NoOptionsOrSelectedOutOfRange) {

@@ -346,7 +346,7 @@ TEST(RunPostProcessTest, EveryPassGivesTheResultsOfItsOwnTextsAndSteps) {
         };
         EXPECT_EQ(field.value, processed(pass.value)) << pass.name;
         for (size_t i = 0; i < pass.options.size(); ++i) {
-            const std::vector<Candidate>& candidates = field.location.options[i].candidates;
+            const CandidateList& candidates = field.location.options[i].candidates;
             ASSERT_EQ(candidates.size(), pass.options[i].size()) << pass.name;
             for (size_t k = 0; k < candidates.size(); ++k) {
                 EXPECT_EQ(candidates[k].value, processed(pass.options[i][k])) << pass.name << " option " << i;
@@ -375,7 +375,7 @@ TEST(RunPostProcessTest, CandidatesCutFromOneTextFollowTheirPlaces) {
             field.location.options[0].candidates.push_back(candidate);
         }
         RunPostProcess(spec, field);
-        const std::vector<Candidate>& candidates = field.location.options[0].candidates;
+        const CandidateList& candidates = field.location.options[0].candidates;
         for (size_t k = 0; k < candidates.size(); ++k) {
             std::string expected = parent->substr(passes[pass][k].first, passes[pass][k].second);
             std::replace(expected.begin(), expected.end(), '<', '-');
