@@ -220,6 +220,12 @@ int DeclareFields(FieldNode& root, const Json::Value& fields) {
     return code;
 }
 
+// Whether runs read what was prepared at load: both halves or neither, as a
+// template filled otherwise has none.
+bool RunsPrepared(const CCodeTemplateBase& loaded) {
+    return loaded.preparedDeclarations && loaded.preparedPreProcess;
+}
+
 // What a run does once its root holds the pre-processed code text.
 int RunOverCodeText(CCodeTemplate& spec, const PreparedDeclarations& declarations, std::string& message) {
     FieldNode& root = *spec.root;
@@ -347,7 +353,7 @@ void AnalyseUnits(CCodeTemplate& spec) {
 
 int CCodeTemplate::Extract(std::string& message) {
     const CCodeTemplateBase& loaded = specification;
-    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+    if (RunsPrepared(loaded))
         return Run(*loaded.preparedDeclarations, *loaded.preparedPreProcess, message);
     return Extract(loaded.fields, loaded.preProcess, message);
 }
@@ -367,9 +373,7 @@ int CCodeTemplate::Run(const PreparedDeclarations& declarations, const PreProces
 int PreProcessForRun(const CCodeTemplateBase& loaded, const std::string& text, PreProcessedText& out,
                      std::string& message) {
     message.clear();
-    // As CCodeTemplate::Extract: the prepared plan only with the prepared
-    // declarations.
-    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+    if (RunsPrepared(loaded))
         return PreProcessCodeText(loaded, *loaded.preparedPreProcess, text, out.codeText, out.codeFeatureMatch,
                                   message);
     return PreProcessCodeText(loaded, PreProcessPlan(loaded.preProcess), text, out.codeText, out.codeFeatureMatch,
@@ -380,7 +384,7 @@ int ExtractPreProcessed(CCodeTemplate& spec, PreProcessedText preProcessed, std:
     spec.SetCodeText(std::move(preProcessed.codeText));
     spec.codeFeatureMatch = preProcessed.codeFeatureMatch;
     const CCodeTemplateBase& loaded = spec.specification;
-    if (loaded.preparedDeclarations && loaded.preparedPreProcess)
+    if (RunsPrepared(loaded))
         return RunOverCodeText(spec, *loaded.preparedDeclarations, message);
     return RunOverCodeText(spec, PreparedDeclarations(loaded.fields), message);
 }
