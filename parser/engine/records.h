@@ -488,6 +488,8 @@ inline bool ByCreationOrder::operator()(const FieldNode* a, const FieldNode* b) 
 
 template <typename Entry, size_t kRoom>
 size_t CreationOrderedList<Entry, kRoom>::LowerBound(const FieldNode* node) const {
+    // A tree copy adds every entry in creation order: each one goes last.
+    if (empty() || ByCreationOrder()(KeyOf(*(end() - 1)), node)) return size();
     const auto at = std::lower_bound(begin(), end(), node, [](const Entry& entry, const FieldNode* key) {
         return ByCreationOrder()(KeyOf(entry), key);
     });

@@ -134,6 +134,8 @@ TEST(FieldNodeTest, ReferenceListsKeepOneEntryPerNodeInCreationOrder) {
         {{5, 4, 3, 2, 1, 0}, {3, 0, 5}, "f1 f2 f4 ", "f1*1 f2*1 f4*1 "},
         {{2, 2, 2}, {2, 2}, "", ""},
         {{0, 5}, {3}, "f0 f5 ", "f0*1 f5*1 "},
+        // In creation order, as a tree copy adds them; the last one again.
+        {{0, 1, 2, 2, 4, 5, 5}, {5, 1}, "f0 f2 f4 ", "f0*1 f2*2 f4*1 "},
     };
     for (const Case& c : cases) {
         for (const bool reserves : {false, true}) {
