@@ -159,8 +159,17 @@ public:
         if (this != &other) assign(other.begin(), other.end());
         return *this;
     }
-    CandidateList(CandidateList&&) = default;
-    CandidateList& operator=(CandidateList&&) = default;
+    // A list moved from is empty, its start too.
+    CandidateList(CandidateList&& other) noexcept
+        : items_(std::move(other.items_)), start_(std::exchange(other.start_, 0)) {}
+    CandidateList& operator=(CandidateList&& other) noexcept {
+        if (this != &other) {
+            items_ = std::move(other.items_);
+            other.items_.clear();
+            start_ = std::exchange(other.start_, 0);
+        }
+        return *this;
+    }
 
     iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(start_); }
     iterator end() { return items_.end(); }
@@ -174,11 +183,8 @@ public:
     const Candidate& back() const { return items_.back(); }
     Candidate& operator[](size_t index) { return items_[start_ + index]; }
     const Candidate& operator[](size_t index) const { return items_[start_ + index]; }
-    Candidate& at(size_t index) {
-        if (index >= size()) throw std::out_of_range("no candidate at this index");
-        return (*this)[index];
-    }
-    const Candidate& at(size_t index) const { return const_cast<CandidateList&>(*this).at(index); }
+    Candidate& at(size_t index) { return items_.at(CheckedPlace(index)); }
+    const Candidate& at(size_t index) const { return items_.at(CheckedPlace(index)); }
 
     void clear() {
         items_.clear();
@@ -202,6 +208,11 @@ public:
     void TakeFront() { ++start_; }
 
 private:
+    size_t CheckedPlace(size_t index) const {
+        if (index >= size()) throw std::out_of_range("no candidate at this index");
+        return start_ + index;
+    }
+
     std::vector<Candidate> items_;
     size_t start_ = 0;  // candidates before it were taken
 };

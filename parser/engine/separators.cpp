@@ -236,7 +236,8 @@ std::vector<Candidate> PairSeparators(const SeparatorOccurrences& startOccurrenc
     CandidateList candidates;
     AppendSeparatorPairs(candidates, startOccurrences, endOccurrences, length,
                          std::make_shared<const std::string>(text), startIncluded, endIncluded, lower, upper, mode);
-    return std::vector<Candidate>(std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()));
+    return std::vector<Candidate>(std::make_move_iterator(candidates.begin()),
+                                  std::make_move_iterator(candidates.end()));
 }
 
 void AppendSeparatorPairs(CandidateList& candidates, OccurrenceView startOccurrences,

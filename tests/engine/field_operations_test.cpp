@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace korvanto {
 namespace sft {
@@ -150,6 +151,19 @@ TEST_F(TakeNextCandidateTest, TakenCandidatesAreGoneFromEveryReadingOfTheList) {
     EXPECT_EQ(field->value, "d");
     EXPECT_TRUE(Option(0).candidates.empty());
     EXPECT_FALSE(TakeNextCandidate(*field));
+
+    // Moved, the rest goes along and the list moved from is empty.
+    Option(0).candidates = {MakeCandidate("e", 4), MakeCandidate("f", 5)};
+    ASSERT_TRUE(TakeNextCandidate(*field));
+    CandidateList moved(std::move(Option(0).candidates));
+    CandidateList moveAssigned;
+    moveAssigned = std::move(moved);
+    ASSERT_EQ(moveAssigned.size(), 1u);
+    EXPECT_EQ(moveAssigned.front().value, "f");
+    for (const CandidateList* from : {&Option(0).candidates, &moved}) {
+        EXPECT_TRUE(from->empty());
+        EXPECT_EQ(from->size(), 0u);
+    }
 }
 
 TEST_F(TakeNextCandidateTest, NoOptionsOrSelectedOutOfRange) {
