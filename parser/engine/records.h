@@ -355,7 +355,9 @@ public:
     const_iterator find(const FieldNode* node) const { return begin() + PlaceOf(node); }
     size_t count(const FieldNode* node) const { return PlaceOf(node) != size() ? 1 : 0; }
     size_t erase(const FieldNode* node) {
-        const size_t place = PlaceOf(node);
+        // A tree dies in creation order: each dying node is the first entry
+        // of the lists that name it.
+        const size_t place = !empty() && KeyOf(*data_) == node ? 0 : PlaceOf(node);
         if (place == size()) return 0;
         end_ = std::copy(data_ + place + 1, end_, data_ + place);
         return 1;
