@@ -35,16 +35,16 @@ inline bool LocationMemo::Declares(const Declaration& declaration, const Positio
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }
 
-inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state) {
+inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state) const {
     const std::string& text = *state.text;
     if (entry.textSize != text.size()) return false;
     if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
         !(entry.end == state.end)) {
         return false;
     }
-    if (std::memcmp(entry.text->data(), text.data(), text.size()) != 0) return false;
-    if ((entry.wholeCode != nullptr) != (state.wholeCode != nullptr)) return false;
-    return state.wholeCode == nullptr || *entry.wholeCode == *state.wholeCode;
+    if (std::memcmp(texts_[entry.text].data(), text.data(), text.size()) != 0) return false;
+    if ((entry.wholeCode != kNoText) != (state.wholeCode != nullptr)) return false;
+    return state.wholeCode == nullptr || texts_[entry.wholeCode] == *state.wholeCode;
 }
 
 const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
@@ -63,10 +63,12 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     return nullptr;
 }
 
-std::shared_ptr<const std::string> LocationMemo::Keep(const std::string& text,
-                                                      std::shared_ptr<const std::string>& last) {
-    if (!last || *last != text) last = std::make_shared<const std::string>(text);
-    return last;
+uint32_t LocationMemo::Keep(const std::string& text, uint32_t& last) {
+    if (last != kNoText && texts_[last] == text) return last;
+    if (textsUsed_ == texts_.size()) texts_.emplace_back();
+    texts_[textsUsed_].assign(text);
+    textBytes_ += sizeof(std::string) + text.size();
+    return last = textsUsed_++;
 }
 
 const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index, const LocationOption& option) const {
@@ -96,14 +98,17 @@ void LocationMemo::Clear() {
     entries_.clear();
     candidates_.clear();
     bytes_ = 0;
+    textsUsed_ = 0;
+    textBytes_ = 0;
+    lastText_ = kNoText;
+    lastWholeCode_ = kNoText;
 }
 
 bool LocationMemo::EmptyForReuse() {
     Clear();
-    lastText_.reset();
-    lastWholeCode_.reset();
-    const size_t room = slots_.capacity() * sizeof(Slot) + entries_.capacity() * sizeof(Entry) +
-                        candidates_.capacity() * sizeof(Candidate);
+    size_t room = slots_.capacity() * sizeof(Slot) + entries_.capacity() * sizeof(Entry) +
+                  candidates_.capacity() * sizeof(Candidate) + texts_.capacity() * sizeof(std::string);
+    for (const std::string& text : texts_) room += text.capacity();
     return room <= kKeptRoomBytes;
 }
 
@@ -175,15 +180,22 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     const size_t bytes = state.text->size() + result.size();
-    if (bytes_ + bytes + option.candidates.size() * sizeof(Candidate) > kMaxBytes) Clear();
+    // Texts stay kept until the memo is emptied, also those that no entry
+    // holds any more: they count apart.
+    const size_t textBytes =
+        2 * sizeof(std::string) + state.text->size() + (state.wholeCode != nullptr ? state.wholeCode->size() : 0);
+    if (bytes_ + bytes + option.candidates.size() * sizeof(Candidate) > kMaxBytes ||
+        textBytes_ + textBytes > kMaxBytes) {
+        Clear();
+    }
     Slot& slot = SlotFor(node, index, option, state);
     Entry& entry = EntryToFill(slot);
     bytes_ += bytes;
     entry.bytes = bytes;
     try {
         entry.text = Keep(*state.text, lastText_);
-        entry.textSize = entry.text->size();
-        entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : nullptr;
+        entry.textSize = state.text->size();
+        entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : kNoText;
         KeepCandidates(entry, option.candidates);
         entry.outcome.result = std::move(result);
     } catch (...) {

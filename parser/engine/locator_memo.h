@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -111,12 +110,14 @@ private:
         SeparatorShape startSeparator;
         SeparatorShape endSeparator;
     };
+    // Names no text of texts_.
+    static constexpr uint32_t kNoText = UINT32_MAX;
     struct Entry {
-        // Shared between the entries of one text: the children of one
-        // parent are located in the same text.
-        std::shared_ptr<const std::string> text;
-        size_t textSize = 0;  // of text
-        std::shared_ptr<const std::string> wholeCode;  // null when no reference names it
+        // Places in texts_, shared between the entries of one text: the
+        // children of one parent are located in the same text.
+        uint32_t text = kNoText;
+        uint32_t wholeCode = kNoText;  // none when no reference names it
+        size_t textSize = 0;           // of text
         int score = 0;
         int pairing = 0;
         ReferenceState start;
@@ -143,7 +144,7 @@ private:
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
     static Declaration DeclarationOf(const PositionState& state);
     static bool Declares(const Declaration& declaration, const PositionState& state);
-    static bool Matches(const Entry& entry, const PositionState& state);
+    bool Matches(const Entry& entry, const PositionState& state) const;
     void Empty(Slot& slot);
     // Drops every state and candidate kept.
     void Clear();
@@ -156,8 +157,9 @@ private:
     // The entry that a new state takes: a free one, or the oldest, whose
     // lists and strings are then filled again in place.
     Entry& EntryToFill(Slot& slot);
-    // text as kept, shared with the last text kept when it is the same.
-    std::shared_ptr<const std::string> Keep(const std::string& text, std::shared_ptr<const std::string>& last);
+    // The place of text as kept, shared with the last text kept when it is
+    // the same.
+    uint32_t Keep(const std::string& text, uint32_t& last);
 
     // The slot of option index of node, or null.
     const Slot* SlotOf(const FieldNode& node, int index, const LocationOption& option) const;
@@ -167,8 +169,15 @@ private:
     // The candidates of every entry in one list: a location mostly leaves
     // one or two, and a list of their own would cost an allocation each.
     std::vector<Candidate> candidates_;
-    std::shared_ptr<const std::string> lastText_;
-    std::shared_ptr<const std::string> lastWholeCode_;
+    // The texts that entries were recorded in, kept until the memo is
+    // emptied; the strings past the first textsUsed_ keep their room for
+    // the texts of a later run, which would otherwise cost an allocation
+    // each.
+    std::vector<std::string> texts_;
+    uint32_t textsUsed_ = 0;
+    size_t textBytes_ = 0;  // of the texts used, with their strings
+    uint32_t lastText_ = kNoText;
+    uint32_t lastWholeCode_ = kNoText;
     size_t bytes_ = 0;
 };
 

@@ -161,13 +161,38 @@ TEST_F(LocationMemoTest, AMemoEmptiedForReuseKeepsNothingButSmallRoom) {
     EXPECT_EQ(Kept("AB"), "none");
     EXPECT_EQ(Kept("CDE"), "none");
 
+    // The text kept last comes first again, then texts that take the room
+    // of the last run's: each state keeps its own text.
+    RecordLocationIn("CDE");
     RecordLocationIn("FG");
+    RecordLocationIn("HIJ");
+    EXPECT_EQ(Kept("CDE"), "C,D,E, 3 replaced result of CDE");
     EXPECT_EQ(Kept("FG"), "F,G, 2 kept result of FG");
+    EXPECT_EQ(Kept("HIJ"), "H,I,J, 3 replaced result of HIJ");
     EXPECT_EQ(Kept("AB"), "none");
 
     RecordLocationIn(std::string(4000, 'x'));
     EXPECT_FALSE(memo.EmptyForReuse());
     EXPECT_EQ(Kept(std::string(4000, 'x')), "none");
+}
+
+// Texts stay kept until the memo is emptied, also those of states that
+// gave way: a run that meets more of them than the memo keeps starts afresh.
+TEST_F(LocationMemoTest, MoreTextsThanTheMemoKeepsMakeItStartAfresh) {
+    RecordLocationIn("AB");
+    ASSERT_EQ(Kept("AB"), "A,B, 2 kept result of AB");
+    FieldNode other{nullptr};
+    LocationOption otherOption;
+    otherOption.candidates.emplace_back("x", "x", 0, 1, 0, 1, 0);
+    // Each state of the other option gives way to the next: 9 MiB of texts.
+    for (int i = 0; i < 3 * 1024; ++i) {
+        const std::string text = std::to_string(i) + std::string(3 * 1024, 'x');
+        PositionState state;
+        state.option = &otherOption;
+        state.text = &text;
+        memo.Record(other, 0, otherOption, state, false, "");
+    }
+    EXPECT_EQ(Kept("AB"), "none");
 }
 
 // Options of two nodes recorded by turns in texts that the others use too:
