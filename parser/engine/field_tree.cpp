@@ -330,7 +330,7 @@ std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
 FieldNode::FieldNode(CCodeTemplate* owner_) : FieldNode(owner_, ReserveCreationNumbers(1)) {}
 
 FieldNode::FieldNode(CCodeTemplate* owner_, uint64_t creationNumber_) : owner(owner_), creationNumber(creationNumber_) {
-    if (owner != nullptr) owner->votes.Reset(this);
+    if (owner != nullptr) owner->votes.EnterNew(this);
     hasVoteEntry = true;
 }
 

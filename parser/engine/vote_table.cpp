@@ -79,6 +79,12 @@ void OptionVoteTable::Reset(const FieldNode* node) {
     slot.total = 0;
 }
 
+void OptionVoteTable::EnterNew(const FieldNode* node) {
+    Slot& slot = NewSlot(node);
+    node->voteTable = this;
+    node->voteSlot = slot.index;
+}
+
 int OptionVoteTable::SaveSnapshot() {
     if (journal.capacity() < kFirstJournalItems) journal.reserve(kFirstJournalItems);
     return snapshotCount++;

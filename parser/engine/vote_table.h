@@ -24,6 +24,10 @@ public:
 
     // Total 0, and a saved total 0 under every snapshot number handed out.
     void Reset(const FieldNode* node);
+    // Reset for a node just made, which no table has entered yet: it claims
+    // the table without a look-up, and a free slot is already at 0 with
+    // nothing saved.
+    void EnterNew(const FieldNode* node);
     // The search votes many times per field: these four are inline
     // (vote_table_inline.h, which records.h includes).
     inline void Add(const FieldNode* node, int amount);
@@ -85,7 +89,7 @@ private:
     // Slots live in chunks that never move: a growing table moves no entry.
     // The first chunk is part of the table, so that a run whose tree stays
     // small allocates none.
-    static constexpr size_t kChunkBits = 4;
+    static constexpr size_t kChunkBits = 5;
     static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
 
     Slot& At(size_t index) { return const_cast<Slot&>(static_cast<const OptionVoteTable*>(this)->At(index)); }

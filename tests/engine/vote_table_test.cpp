@@ -191,6 +191,32 @@ TEST_F(VoteTableTest, ResetWritesZeroUnderEveryNumberHandedOut) {
     EXPECT_EQ(table.GetTotal(&a), 0);
 }
 
+// A node just made enters at 0 with nothing saved, also in the slot of an
+// erased node that had a total and saved totals of its own.
+TEST_F(VoteTableTest, ANewNodeEntersAtZeroWithNothingSaved) {
+    for (const bool reusesErasedSlot : {false, true}) {
+        OptionVoteTable votes;
+        FieldNode keeper{nullptr};  // keeps the table from emptying
+        FieldNode gone{nullptr};
+        votes.Reset(&keeper);
+        votes.SetTotal(&gone, 50);
+        votes.SaveSnapshot();
+        votes.Add(&gone, 30);
+        if (reusesErasedSlot) votes.Erase(&gone);
+        FieldNode fresh{nullptr};
+        votes.EnterNew(&fresh);
+        EXPECT_TRUE(votes.HasEntry(&fresh));
+        EXPECT_EQ(votes.GetTotal(&fresh), 0) << reusesErasedSlot;
+        EXPECT_EQ(votes.SavedTotal(&fresh, 0), 0) << reusesErasedSlot;
+        votes.SetTotal(&fresh, 9);
+        votes.RestoreSnapshot(0);
+        EXPECT_EQ(votes.GetTotal(&fresh), 0) << reusesErasedSlot;
+        if (!reusesErasedSlot) {
+            EXPECT_EQ(votes.GetTotal(&gone), 50);
+        }
+    }
+}
+
 TEST_F(VoteTableTest, RestoreOfUnknownNumberChangesNothing) {
     table.SetTotal(&a, 10);
     table.SaveSnapshot();
