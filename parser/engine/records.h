@@ -480,7 +480,8 @@ public:
     // The vote table that this node claimed and its slot there; only that
     // table reads and writes them.
     mutable const OptionVoteTable* voteTable = nullptr;
-    mutable size_t voteSlot = 0;
+    mutable uint64_t voteTableSerial = 0;
+    mutable OptionVoteTable::Slot* voteSlot = nullptr;
     CCodeTemplate* owner = nullptr;
 
     // Position of this node in the order of node creation in the process.

@@ -4,6 +4,7 @@
 #include "parser/engine/records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace korvanto {
 namespace sft {
 
 const OptionVoteTable::Slot* OptionVoteTable::Find(const FieldNode* node) const {
-    if (Claims(node)) return &At(node->voteSlot);
+    if (Claims(node)) return node->voteSlot;
     if (others_.empty()) return nullptr;
     const auto found = others_.find(node);
     return found == others_.end() ? nullptr : &At(found->second);
@@ -51,13 +52,18 @@ OptionVoteTable::Slot& OptionVoteTable::NewSlot(const FieldNode* node) {
     return slot;
 }
 
+void OptionVoteTable::Claim(const FieldNode* node, Slot& slot) const {
+    node->voteTable = this;
+    node->voteTableSerial = serial_;
+    node->voteSlot = &slot;
+}
+
 OptionVoteTable::Slot& OptionVoteTable::EnteredSlot(const FieldNode* node) {
     if (Slot* slot = Find(node)) return *slot;
     Slot& slot = NewSlot(node);
     // A node whose claim names another table may still be that table's.
     if (node != nullptr && (node->voteTable == nullptr || node->voteTable == this)) {
-        node->voteTable = this;
-        node->voteSlot = slot.index;
+        Claim(node, slot);
     } else {
         others_.emplace(node, slot.index);
     }
@@ -80,9 +86,12 @@ void OptionVoteTable::Reset(const FieldNode* node) {
 }
 
 void OptionVoteTable::EnterNew(const FieldNode* node) {
-    Slot& slot = NewSlot(node);
-    node->voteTable = this;
-    node->voteSlot = slot.index;
+    Claim(node, NewSlot(node));
+}
+
+uint64_t OptionVoteTable::NewSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 int OptionVoteTable::SaveSnapshot() {

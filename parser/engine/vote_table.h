@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -17,7 +18,11 @@ class FieldNode;
 // totals) when it is missing. Totals saturate at the int range.
 class OptionVoteTable {
 public:
-    OptionVoteTable() = default;
+    // An entry; only the table reads or writes one. A node that claimed the
+    // table keeps its slot's address: slots never move.
+    struct Slot;
+
+    OptionVoteTable() : serial_(NewSerial()) {}
     // Nodes name the table they claimed by its address: it stays in place.
     OptionVoteTable(const OptionVoteTable&) = delete;
     OptionVoteTable& operator=(const OptionVoteTable&) = delete;
@@ -64,6 +69,7 @@ public:
 private:
     static constexpr size_t kNoItem = static_cast<size_t>(-1);
 
+public:
     struct Slot {
         const FieldNode* node = nullptr;
         bool used = false;
@@ -74,6 +80,7 @@ private:
         size_t lastItem = kNoItem;
     };
 
+private:
     // A change of one entry's total: its total after the write, under the
     // snapshot count of the write, at most one item per entry and count.
     // Keeping changes instead of a copy per snapshot keeps a long search
@@ -97,12 +104,15 @@ private:
         if (index < kChunkSize) return firstChunk_[index];
         return chunks_[(index >> kChunkBits) - 1][index & (kChunkSize - 1)];
     }
-    // A node entered here first claims the table: it keeps the table and its
-    // slot, so the many votes of a search find their entry without hashing
-    // and a new node costs no map entry. A node that another table claimed
-    // is kept in others_ instead. The claimed table is only compared, never
-    // read through: it may be gone.
+    // A node entered here first claims the table: it keeps the table, the
+    // table's serial and its slot, so the many votes of a search find their
+    // entry without hashing and a new node costs no map entry. A node that
+    // another table claimed is kept in others_ instead. The claimed table is
+    // only compared, never read through: it may be gone, and another table
+    // made at its address has another serial.
     inline bool Claims(const FieldNode* node) const;
+    void Claim(const FieldNode* node, Slot& slot) const;
+    static uint64_t NewSerial();
     const Slot* Find(const FieldNode* node) const;
     Slot* Find(const FieldNode* node) {
         return const_cast<Slot*>(static_cast<const OptionVoteTable*>(this)->Find(node));
@@ -129,6 +139,7 @@ private:
     // their changes from the journal as well.
     void PutBack(int number, bool forget);
 
+    uint64_t serial_;  // unique in the process
     Slot firstChunk_[kChunkSize];
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // the chunks after the first
     size_t slotsMade_ = 0;

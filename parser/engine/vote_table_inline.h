@@ -13,13 +13,12 @@ namespace korvanto {
 namespace sft {
 
 inline bool OptionVoteTable::Claims(const FieldNode* node) const {
-    // A free slot names no node.
-    return node != nullptr && node->voteTable == this && node->voteSlot < slotsMade_ &&
-           At(node->voteSlot).node == node;
+    // Erasing a claimed entry drops the claim, so a claim names a live slot.
+    return node != nullptr && node->voteTable == this && node->voteTableSerial == serial_;
 }
 
 inline OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
-    if (Claims(node)) return At(node->voteSlot);
+    if (Claims(node)) return *node->voteSlot;
     return EnteredSlot(node);
 }
 
