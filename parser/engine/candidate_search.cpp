@@ -261,13 +261,16 @@ public:
     PickList(const FieldNode& field, PassLists& lists)
         : members_(lists.members), index_(lists.index), positions_(lists.positions) {
         if (!MadeFor(field, lists.children)) MakeFor(field, lists);
-        for (PassLists::Member& member : members_) member.taken = false;
         // Weights grow from pass to pass but seldom change the order.
         if (!std::is_sorted(members_.begin(), members_.end(), HeavierFirst)) {
             std::sort(members_.begin(), members_.end(), HeavierFirst);
         }
         positions_.resize(members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) positions_[members_[i].child] = i;
+        for (size_t i = 0; i < members_.size(); ++i) {
+            PassLists::Member& member = members_[i];
+            member.taken = false;
+            positions_[member.child] = i;
+        }
         remaining_ = members_.size();
     }
 
@@ -287,6 +290,8 @@ public:
 
     FieldNode* TakeAt(size_t position) {
         members_[position].taken = true;
+        // Most picks are the first member: the next look for it starts behind.
+        if (position == front_) ++front_;
         --remaining_;
         return members_[position].node;
     }
@@ -422,17 +427,19 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& 
         } else {
             ++good;
         }
-        if (Total(spec, *pick) > kGoodTotal) {
+        int total = Total(spec, *pick);
+        if (total > kGoodTotal) {
             ++good;
             for (const auto& ref : named) {
                 VoteForNamed(spec, *ref.first, visited);
                 if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
             }
-            if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * Total(spec, *pick)));
+            // Only votes for a premise that names the pick itself change its total.
+            if (!named.empty()) total = Total(spec, *pick);
+            if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * total));
         }
         if (list.empty()) break;
 
-        const int total = Total(spec, *pick);
         FieldNode* dependent = total < kStartTotal ? nullptr : list.TakeDependentOf(pick);
         if (dependent != nullptr) {
             spec.votes.SetTotal(dependent, total > kStartTotal ? kStartTotal : RoundHalfAway(kNextPickShare * total));

@@ -296,6 +296,24 @@ TEST_F(CandidateSearchTest, GoodPickHandsTheTurnToTheFieldThatNamesIt) {
     EXPECT_EQ(x.weight, 8);
 }
 
+// A pick whose premise names itself gains its own votes before it hands the
+// pick before it a share of its total.
+TEST_F(CandidateSearchTest, SelfNamingPickSharesTheTotalItsOwnVotesLeft) {
+    FieldNode& field = Field(Root(), "F");
+    field.rawValue = field.value = "A";
+    FieldNode& x = Field(field, "X");
+    FieldNode& s = Field(field, "S", {CutOfParent("F", 0, 1)}, "S=&&X=");
+    s.location.combinationType = kCombineVoting;
+
+    RunChildPass(spec, field);
+
+    // S takes the turn from X, which its premise names. Naming itself too,
+    // it gives itself 10 (84 to 94) before X, the pick before it, gets a
+    // tenth of its total: 9, not the 8 of the total before.
+    EXPECT_EQ(Total(s), 94);
+    EXPECT_EQ(Total(x), 90 + 9);
+}
+
 // A good pick's votes go on from the field its premise names along that
 // field's own references, halved; so does the weight that a field nobody
 // names lends, growing.
