@@ -276,6 +276,16 @@ void CopyText(const std::string& from, std::string& to) {
     if (!from.empty()) to = from;
 }
 
+// All but the source field, which the caller wires. Most fields declare no
+// child separator: its empty pattern text is not assigned.
+void CopyChildSeparator(const ChildFieldSeparator& from, ChildFieldSeparator& to) {
+    to.position = from.position;
+    to.includedInField = from.includedInField;
+    to.separators = from.separators;
+    CopyText(from.regEx, to.regEx);
+    to.isSet = from.isSet;
+}
+
 // Copies everything but the links into a new node: parent, children, owner,
 // vote entry, source field and premise references; the caller wires those.
 void CopyNodeState(const FieldNode& from, FieldNode& to) {
@@ -294,9 +304,7 @@ void CopyNodeState(const FieldNode& from, FieldNode& to) {
     to.spanStart = from.spanStart;
     to.spanEnd = from.spanEnd;
     to.isItemArray = from.isItemArray;
-    FieldNode* const sourceField = to.childSeparator.sourceField;
-    to.childSeparator = from.childSeparator;
-    to.childSeparator.sourceField = sourceField;
+    CopyChildSeparator(from.childSeparator, to.childSeparator);
     to.weight = from.weight;
     to.hasChildSeparator = from.hasChildSeparator;
     to.isGrouping = from.isGrouping;
@@ -660,7 +668,8 @@ std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const
     for (const Entry& entry : entries) {
         FieldNode* copy = AppendNumberedChild(*resolve(entry.parent), creationNumber++);
         CopyNodeState(*entry.node, *copy);
-        copy->children.reserve(entry.node->children.size());
+        // Most fields are leaves: no call for their empty lists.
+        if (!entry.node->children.empty()) copy->children.reserve(entry.node->children.size());
         copy->dependents.reserve(entry.dependentCount);
         copy->premiseRefs.reserve(entry.premiseRefs.size());
         copies.push_back(copy);

@@ -107,6 +107,22 @@ struct OffsetReference {
 };
 
 struct OptionSeparator {
+    OptionSeparator() = default;
+    OptionSeparator(bool includedInField_, SeparatorTexts alternatives_, std::string regEx_, bool isSet_)
+        : includedInField(includedInField_),
+          alternatives(std::move(alternatives_)),
+          regEx(std::move(regEx_)),
+          isSet(isSet_) {}
+    // Every run copies the declared options, and most declare no pattern:
+    // its empty text is not copied.
+    OptionSeparator(const OptionSeparator& other)
+        : includedInField(other.includedInField), alternatives(other.alternatives), isSet(other.isSet) {
+        if (!other.regEx.empty()) regEx = other.regEx;
+    }
+    OptionSeparator& operator=(const OptionSeparator&) = default;
+    OptionSeparator(OptionSeparator&&) = default;
+    OptionSeparator& operator=(OptionSeparator&&) = default;
+
     bool includedInField = false;
     SeparatorTexts alternatives;
     std::string regEx;  // used when alternatives is empty
@@ -153,8 +169,11 @@ public:
 
     CandidateList() = default;
     CandidateList(std::initializer_list<Candidate> list) : items_(list) {}
-    // A copy holds the candidates not yet taken.
-    CandidateList(const CandidateList& other) : items_(other.begin(), other.end()) {}
+    // A copy holds the candidates not yet taken. The declared options that
+    // every run copies hold none.
+    CandidateList(const CandidateList& other) {
+        if (!other.empty()) items_.assign(other.begin(), other.end());
+    }
     CandidateList& operator=(const CandidateList& other) {
         if (this != &other) assign(other.begin(), other.end());
         return *this;

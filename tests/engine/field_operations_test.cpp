@@ -560,6 +560,8 @@ TEST(CopyFieldTreeTest, DeepCopyWithoutPremiseReferencesOrVoteEntries) {
     FieldNode* user = AddField(*top, "user", "a|b");
     AddField(*user, "leaf", "a");
     SetSourceField(*user, source);
+    user->childSeparator.includedInField = true;
+    user->childSeparator.regEx = "[|]";
     SetSourceField(*top, spec.root.get());  // outside the copied subtree
     AddPremiseReference(*user, *source);
     top->extraInfo[3] = "gap";
@@ -588,6 +590,8 @@ TEST(CopyFieldTreeTest, DeepCopyWithoutPremiseReferencesOrVoteEntries) {
     EXPECT_EQ(userCopy->children[0]->parent, userCopy);
     EXPECT_EQ(userCopy->children[0]->value, "a");
     EXPECT_EQ(userCopy->childSeparator.sourceField, copy->children[0].get());
+    EXPECT_TRUE(userCopy->childSeparator.includedInField);
+    EXPECT_EQ(userCopy->childSeparator.regEx, "[|]");
     EXPECT_EQ(copy->childSeparator.sourceField, nullptr);
     EXPECT_TRUE(userCopy->premiseRefs.empty());
     EXPECT_TRUE(copy->children[0]->dependents.empty());

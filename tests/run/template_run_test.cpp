@@ -252,6 +252,14 @@ TEST(PreparedDeclarationsTest, KeysMentionedAnywhereInTheStyledFields) {
     }
 }
 
+std::string DescribeSeparator(const OptionSeparator& separator) {
+    std::ostringstream out;
+    out << " sep=" << separator.isSet << separator.includedInField << '/';
+    for (const std::string& text : separator.alternatives) out << text << '|';
+    out << separator.regEx;
+    return out.str();
+}
+
 // Everything the declarations and the reference check leave in a tree,
 // walks in creation order included.
 std::string DescribeTree(const FieldNode& node, const CCodeTemplate& spec) {
@@ -259,12 +267,14 @@ std::string DescribeTree(const FieldNode& node, const CCodeTemplate& spec) {
     out << node.fieldName << " declared=" << node.isDeclared << " grouping=" << node.isGrouping
         << " optional=" << node.isOptional << " premise=" << node.premise << " map=" << node.mapTableName << '/'
         << node.mappingStatus << " separator=" << node.hasChildSeparator << node.childSeparator.isSet
-        << int(node.childSeparator.position) << '/' << node.childSeparator.separators.size()
+        << int(node.childSeparator.position) << node.childSeparator.includedInField << '/'
+        << node.childSeparator.separators.size() << node.childSeparator.regEx
         << " source=" << (node.childSeparator.sourceField ? node.childSeparator.sourceField->fieldName : "-")
         << " options=" << node.location.combinationType;
     for (const LocationOption& option : node.location.options)
         out << ' ' << option.kind << ':' << option.lengthOfInterest << ':'
-            << option.declared().startReference.referenceField << ':' << option.declared().premise;
+            << option.declared().startReference.referenceField << ':' << option.declared().premise
+            << DescribeSeparator(option.startSeparator) << DescribeSeparator(option.endSeparator);
     out << " steps=" << node.location.postProcess.size() << " rules=" << node.validationRules.size()
         << " votes=" << (node.hasVoteEntry && node.owner == &spec && spec.votes.HasEntry(&node)) << " refs=";
     for (const auto& ref : node.premiseRefs) out << ref.first->fieldName << '*' << ref.second << ',';
@@ -287,10 +297,15 @@ TEST(PreparedDeclarationsTest, ARunCopiesTheTreeItWouldReadItself) {
                 {"LengthOfInterest": 3, "OffsetReference": [{"ReferenceField": "C"}]}],
                 "PostProcess": [{"Trim": true}]},
              "Validation": [{"Type": "Length", "RequiredFields": ["C"]}], "MapTableName": "T"}])",
+        // Separators by texts and by pattern, and an option without any.
+        R"([{"FieldName": "s", "Location": {"Options": [
+                {"Separator": [{"Position": "Start", "Options": ["<", "<<"], "IncludedInField": true},
+                               {"Position": "End", "RegEx": "[0-9]+"}]},
+                {"LengthOfInterest": 2}]}}])",
         // Source fields: the root, an earlier field, a later one (none).
         R"([{"FieldName": "first"},
             {"FieldName": "g", "ChildFieldSeparator": {"Position": "Start", "DefaultSeparator": "/",
-                                                       "SourceField": "fullCodeString"},
+                                                       "SourceField": "fullCodeString", "IncludedInField": true},
              "ChildFields": [{"FieldName": "h", "ChildFieldSeparator": {"Position": "End", "SourceField": "FIRST"}},
                              {"FieldName": "i", "ChildFieldSeparator": {"Position": "End", "SourceField": "last"}}]},
             {"FieldName": "last", "ChildFieldSeparator": {"Position": "start"}, "IsItemArray": true}])",
