@@ -123,10 +123,16 @@ private:
     Slot& NewSlot(const FieldNode* node);
     // Sets the total and records the change under the current count.
     void Write(Slot& slot, int value) {
-        if (value == slot.total && slot.lastItem != kNoItem) return;
+        if (slot.lastItem == kNoItem) {
+            slot.total = value;
+            StartItem(slot, value);
+            return;
+        }
+        if (value == slot.total) return;
         slot.total = value;
-        if (slot.lastItem != kNoItem && journal[slot.lastItem].count == snapshotCount)
-            journal[slot.lastItem].total = value;
+        JournalItem& last = journal[slot.lastItem];
+        if (last.count == snapshotCount)
+            last.total = value;
         else
             StartItem(slot, value);
     }
