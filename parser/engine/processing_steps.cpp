@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace korvanto {
@@ -244,11 +245,40 @@ bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
     return at == std::string_view::npos || search == step.args[1];
 }
 
+namespace {
+
+// Eight bytes at a time: a byte loop pays a branch per byte of the long
+// filler runs these steps mostly meet.
+void SwapEachByte(char* bytes, size_t size, char search, char replacement) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    const uint64_t searched = kOnes * static_cast<unsigned char>(search);
+    const uint64_t replacing = kOnes * static_cast<unsigned char>(replacement);
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        // Each byte equal to search becomes zero; its top bit alone marks it
+        // (no carry crosses a byte).
+        const uint64_t zeroed = word ^ searched;
+        const uint64_t found = ~(((zeroed & kLow7) + kLow7) | zeroed) & ~kLow7;
+        if (found == 0) continue;
+        const uint64_t mask = (found >> 7) * 0xff;
+        word = (word & ~mask) | (replacing & mask);
+        std::memcpy(bytes + at, &word, 8);
+    }
+    for (; at < size; ++at) {
+        if (bytes[at] == search) bytes[at] = replacement;
+    }
+}
+
+}  // namespace
+
 void RewriteBytes(const ByteRewrite& rewrite, std::string& text) {
     if (rewrite.drops) {
         text.erase(std::remove(text.begin(), text.end(), rewrite.search), text.end());
     } else {
-        std::replace(text.begin(), text.end(), rewrite.search, rewrite.replacement);
+        SwapEachByte(&text[0], text.size(), rewrite.search, rewrite.replacement);
     }
 }
 

@@ -17,8 +17,6 @@ constexpr size_t kMaxBytes = 1024 * 1024;
 constexpr size_t kMaxEntries = 8192;
 constexpr size_t kMaxSteps = 64;
 constexpr size_t kSwappedSources = 8;
-// Swapping a whole source pays once candidates cut from it come again, but
-// not for a short stretch of a long text.
 constexpr size_t kSourcePerText = 16;
 constexpr size_t kSourceSlack = 256;
 constexpr size_t kMaxFieldBytes = 4 * 1024 * 1024;
@@ -88,6 +86,13 @@ size_t BytesHeld(const std::vector<SharedText>& texts) {
 
 size_t KeyOf(size_t stepIndex, std::string_view text) {
     return std::hash<std::string_view>()(text) * 31 + stepIndex;
+}
+
+// Swapping a whole source pays once candidates cut from it come again, but
+// not for a short stretch of a long text.
+bool SwapsWholeSource(const SharedText& text) {
+    const size_t size = text.source()->size();
+    return size <= kMaxTextBytes && size <= kSourcePerText * text.size() + kSourceSlack;
 }
 
 }  // namespace
@@ -190,11 +195,25 @@ void StepResults::SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<L
                                         const ProcessingStep& step) {
     const ByteRewrite& rewrite = step.byteRewrite;
     if (!rewrite.drops && rewrite.replacement == rewrite.search) return;
+    // Candidates cut from one source follow each other: its swapped form
+    // is looked up once for the run of them.
+    std::shared_ptr<const std::string> lastSource;
+    std::shared_ptr<const std::string> lastSwapped;
     for (LocationOption& option : options) {
         for (Candidate& candidate : option.candidates) {
-            if (candidate.value.view().find(rewrite.search) == std::string_view::npos) continue;
-            candidate.value = rewrite.drops ? Result(spec, candidate.value.view(), step, candidate.value)
-                                            : Swapped(candidate.value, rewrite);
+            SharedText& text = candidate.value;
+            if (text.view().find(rewrite.search) == std::string_view::npos) continue;
+            if (rewrite.drops) {
+                text = Result(spec, text.view(), step, text);
+            } else if (!SwapsWholeSource(text)) {
+                text = Swapped(text, rewrite);
+            } else {
+                if (text.source() != lastSource) {
+                    lastSource = text.source();
+                    lastSwapped = SwappedSource(lastSource, rewrite);
+                }
+                text.Rebase(lastSwapped);
+            }
         }
     }
 }
@@ -224,30 +243,31 @@ void StepResults::Rewrite(const CCodeTemplate& spec, std::string& text, const Pr
 }
 
 SharedText StepResults::Swapped(const SharedText& text, const ByteRewrite& rewrite) {
-    const std::shared_ptr<const std::string>& source = text.source();
-    if (source->size() > kMaxTextBytes || source->size() > kSourcePerText * text.size() + kSourceSlack) {
-        std::string bytes(text.view());
-        RewriteBytes(rewrite, bytes);
-        return SharedText(std::move(bytes));
-    }
-    for (const SwappedSource& kept : swapped_) {
+    if (SwapsWholeSource(text)) return SharedText(SwappedSource(text.source(), rewrite), text.offset(), text.size());
+    std::string bytes(text.view());
+    RewriteBytes(rewrite, bytes);
+    return SharedText(std::move(bytes));
+}
+
+const std::shared_ptr<const std::string>& StepResults::SwappedSource(const std::shared_ptr<const std::string>& source,
+                                                                   const ByteRewrite& rewrite) {
+    for (const KeptSwap& kept : swapped_) {
         if (kept.source == source && kept.search == rewrite.search && kept.replacement == rewrite.replacement) {
-            return SharedText(kept.swapped, text.offset(), text.size());
+            return kept.swapped;
         }
     }
     std::string bytes(*source);
     RewriteBytes(rewrite, bytes);
-    SwappedSource made{source, rewrite.search, rewrite.replacement,
-                       std::make_shared<const std::string>(std::move(bytes))};
-    SharedText result(made.swapped, text.offset(), text.size());
+    KeptSwap made{source, rewrite.search, rewrite.replacement, std::make_shared<const std::string>(std::move(bytes))};
     if (swapped_.size() < kSwappedSources) {
         swapped_.reserve(kSwappedSources);
         swapped_.push_back(std::move(made));
-    } else {
-        swapped_[nextSwapped_] = std::move(made);
-        nextSwapped_ = (nextSwapped_ + 1) % kSwappedSources;
+        return swapped_.back().swapped;
     }
-    return result;
+    KeptSwap& slot = swapped_[nextSwapped_];
+    slot = std::move(made);
+    nextSwapped_ = (nextSwapped_ + 1) % kSwappedSources;
+    return slot.swapped;
 }
 
 SharedText StepResults::Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,

@@ -82,7 +82,7 @@ private:
     // assignment shares it (source is text's own shared form).
     // A source with each search byte swapped for the replacement: the
     // candidates cut from one parent text share it.
-    struct SwappedSource {
+    struct KeptSwap {
         std::shared_ptr<const std::string> source;
         char search;
         char replacement;
@@ -101,6 +101,10 @@ private:
     // The text after a step that is no cut and that changes the text.
     SharedText Rewritten(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step);
     SharedText Swapped(const SharedText& text, const ByteRewrite& rewrite);
+    // source with the swap made, kept for the texts cut from it; the
+    // reference lasts until the next call.
+    const std::shared_ptr<const std::string>& SwappedSource(const std::shared_ptr<const std::string>& source,
+                                                            const ByteRewrite& rewrite);
     SharedText Result(const CCodeTemplate& spec, std::string_view text, const ProcessingStep& step,
                       SharedText source);
     size_t IndexOf(const ProcessingStep& step);
@@ -126,7 +130,7 @@ private:
         size_t bytes = 0;
     };
 
-    std::vector<SwappedSource> swapped_;
+    std::vector<KeptSwap> swapped_;
     // By node creation number.
     std::unordered_map<uint64_t, KeptField> fields_;
     size_t fieldBytes_ = 0;

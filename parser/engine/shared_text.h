@@ -50,6 +50,9 @@ public:
         }
         length_ = length;
     }
+    // The same stretch of other bytes, at least as long: no count of owners
+    // changes but the two sources'.
+    void Rebase(const std::shared_ptr<const std::string>& source) { source_ = source; }
     // The bytes these are a stretch of (null when empty), and where it starts.
     const std::shared_ptr<const std::string>& source() const { return source_; }
     size_t offset() const { return offset_; }

@@ -252,6 +252,69 @@ TEST(StepResultsTest, SwapsOfStretchesGiveTheirOwnBytes) {
     }
 }
 
+// A byte swap works on whole words of the text: every byte equal to the
+// search byte changes wherever it stands, and no other byte does, however
+// close in value (its top bit alone, or its lowest, differs) or placed
+// right beside one that changes.
+TEST(RewriteBytesTest, SwapsExactlyTheSearchBytesAtEveryPlace) {
+    for (const char search : {'<', '\0', '\x80', '\xff', '\x01'}) {
+        const char neighbours[] = {static_cast<char>(search ^ 0x80), static_cast<char>(search ^ 0x01),
+                                   static_cast<char>(search + 1), static_cast<char>(search - 1), 'A'};
+        ByteRewrite rewrite;
+        rewrite.search = search;
+        rewrite.replacement = search == '<' ? ' ' : '<';
+        for (size_t size = 0; size <= 25; ++size) {
+            for (size_t at = 0; at <= size; ++at) {
+                for (const char other : neighbours) {
+                    // A run of search bytes from at on, the rest other bytes.
+                    std::string text(size, other);
+                    for (size_t i = at; i < size && i < at + 3; ++i) text[i] = search;
+                    std::string expected = text;
+                    for (char& byte : expected) {
+                        if (byte == search) byte = rewrite.replacement;
+                    }
+                    RewriteBytes(rewrite, text);
+                    ASSERT_EQ(text, expected) << "search " << int(search) << " among " << int(other) << ", size "
+                                              << size << " from " << at;
+                }
+            }
+        }
+    }
+}
+
+// Candidates cut from several sources come in turn, each source's swapped
+// bytes kept for the next candidates cut from it: every candidate must get
+// its own source's bytes, even when the sources hold the same bytes, more
+// of them come than a record keeps, or one is too long to swap whole.
+TEST(StepResultsTest, SwapsOfCandidatesFromSourcesInTurn) {
+    std::vector<std::shared_ptr<const std::string>> sources;
+    for (int i = 0; i < 12; ++i) {
+        sources.push_back(std::make_shared<const std::string>(i % 3 == 0 ? "A<B<<C" : "x<" + std::to_string(i) + "<y"));
+    }
+    sources.push_back(std::make_shared<const std::string>(std::string(5000, 'z') + "<<"));
+    // Source by source: runs of one source, a source met again after
+    // others, and the long one between.
+    const size_t order[] = {0, 0, 1, 0, 2, 2, 12, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 12, 12, 1};
+    CCodeTemplate spec;
+    StepResults record;
+    for (const ProcessingStep& step : {ReplaceAllStep("<", "-"), ReplaceAllStep("<", "+")}) {
+        std::vector<LocationOption> options(2);
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < sizeof(order) / sizeof(order[0]); ++k) {
+            const auto& source = sources[order[k]];
+            const size_t from = k % 2 == 0 ? 0 : 1;
+            Candidate candidate("", "", 0, 0, 0, 0, 0);
+            candidate.value = SharedText(source, from, source->size() - from);
+            options[k % 2].candidates.push_back(candidate);
+            expected.push_back(ApplyProcessingStep(spec, source->substr(from), step));
+        }
+        record.ApplyToCandidates(spec, options, step);
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(options[k % 2].candidates[k / 2].value, expected[k]) << step.args[1] << " candidate " << k;
+        }
+    }
+}
+
 // Every candidate of every option gets the step's own result for its text,
 // whatever kind of step it is; a text the step leaves as it is keeps
 // sharing its source, and an emptied one holds none.
