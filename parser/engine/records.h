@@ -129,6 +129,28 @@ struct OptionSeparator {
     bool isSet = false;
 };
 
+// A candidate's rule statuses, one per rule of the field, in rule order.
+// Candidates are copied all over the engine, mostly before validation has
+// given them any: a copy of an empty list skips the vector's copy.
+class RuleStatuses : public std::vector<int> {
+public:
+    using std::vector<int>::vector;
+    RuleStatuses() = default;
+    RuleStatuses(const RuleStatuses& other) : std::vector<int>() {
+        if (!other.empty()) std::vector<int>::operator=(other);
+    }
+    RuleStatuses& operator=(const RuleStatuses& other) {
+        if (other.empty()) {
+            clear();
+        } else {
+            std::vector<int>::operator=(other);
+        }
+        return *this;
+    }
+    RuleStatuses(RuleStatuses&&) noexcept = default;
+    RuleStatuses& operator=(RuleStatuses&&) noexcept = default;
+};
+
 struct Candidate {
     Candidate() = default;
     Candidate(std::string rawValue_, std::string value_, int spanStart_, int spanEnd_, int valueStart_,
@@ -152,7 +174,7 @@ struct Candidate {
     int voteTotal = 0;
     int passedRules = 0;
     int separatorLength = 0;
-    std::vector<int> ruleStatuses;  // one per rule of the field, in rule order
+    RuleStatuses ruleStatuses;
     bool isDuplicate = false;
     bool isReliable = true;
 };

@@ -49,6 +49,24 @@ TEST(ApplyCandidateTest, CopiesTextsSpansReliabilityAndRuleStatuses) {
     EXPECT_EQ(node.validationRules[0].status, 2);
 }
 
+TEST(CandidateTest, CopyAndAssignmentCarryRuleStatuses) {
+    // A copy skips the work for an empty list: an empty one assigned must
+    // still empty the target, a full one must still arrive whole.
+    const std::vector<int> lists[] = {{}, {2}, {2, 1, 0}};
+    for (const std::vector<int>& from : lists) {
+        Candidate source = MakeCandidate("abc", 0);
+        source.ruleStatuses.assign(from.begin(), from.end());
+        const Candidate copied(source);
+        EXPECT_EQ(copied.ruleStatuses, from);
+        for (const std::vector<int>& before : lists) {
+            Candidate target = MakeCandidate("x", 0);
+            target.ruleStatuses.assign(before.begin(), before.end());
+            target = source;
+            EXPECT_EQ(target.ruleStatuses, from) << before.size() << " statuses before";
+        }
+    }
+}
+
 TEST(ApplyCandidateTest, TakesEachTextOverAShorterEqualOrLongerOne) {
     // One node takes the candidates in turn, as a field does in a search:
     // each text is written over what the one before left.
