@@ -448,10 +448,17 @@ const std::vector<unsigned int>& SeparatorIndex::TextOccurrences::PositionsOf(un
     return positions;
 }
 
-SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
+SeparatorIndex::Entries::iterator SeparatorIndex::Holding(const std::string& text) {
     for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
-        if (!SameBytes(*(*it)->Text(), text)) continue;
-        std::rotate(std::prev(it.base()), it.base(), texts_.end());
+        if (SameBytes(*(*it)->Text(), text)) return std::prev(it.base());
+    }
+    return texts_.end();
+}
+
+SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
+    const auto held = Holding(text);
+    if (held != texts_.end()) {
+        std::rotate(held, std::next(held), texts_.end());
         return *texts_.back();
     }
     if (texts_.size() >= kTextsKept) texts_.erase(texts_.begin());
@@ -469,9 +476,8 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
 
 const std::shared_ptr<const std::string>& SeparatorIndex::SharedCopy(const std::string& text) {
     if (lastCopy_ && SameBytes(*lastCopy_, text)) return lastCopy_;
-    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
-        if (SameBytes(*(*it)->Text(), text)) return (*it)->Text();
-    }
+    const auto held = Holding(text);
+    if (held != texts_.end()) return (*held)->Text();
     lastCopy_ = std::make_shared<const std::string>(text);
     return lastCopy_;
 }

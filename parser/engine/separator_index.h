@@ -409,6 +409,10 @@ public:
     const std::shared_ptr<const std::string>& SharedCopy(const std::string& text);
 
 private:
+    using Entries = std::vector<std::unique_ptr<TextOccurrences>>;
+    // The entry that holds text's bytes, the most recently used first;
+    // texts_.end() when none does.
+    Entries::iterator Holding(const std::string& text);
     SeparatorNumbers& Numbers() {
         if (!numbers_) numbers_ = std::make_shared<SeparatorNumbers>(declared_);
         return *numbers_;
@@ -416,7 +420,7 @@ private:
 
     std::shared_ptr<const SeparatorNumbers> declared_;
     std::shared_ptr<SeparatorNumbers> numbers_;  // made at the first use
-    std::vector<std::unique_ptr<TextOccurrences>> texts_;  // the most recently used last
+    Entries texts_;                                         // the most recently used last
     std::shared_ptr<const std::string> lastCopy_;           // SharedCopy's, when no entry held the text
 };
 
