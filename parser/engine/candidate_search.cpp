@@ -68,21 +68,9 @@ bool WeighOnce(FieldNode& field, int w, NodeList& visited) {
 
 int Total(CCodeTemplate& spec, const FieldNode& field) { return spec.votes.GetTotal(&field); }
 
-// Average length of the non-empty texts; 0 when there is none.
-int AverageLength(const std::vector<std::string>& texts) {
-    int64_t sum = 0;
-    int64_t count = 0;
-    for (const std::string& text : texts) {
-        if (text.empty()) continue;
-        sum += static_cast<int64_t>(text.size());
-        ++count;
-    }
-    return count == 0 ? 0 : ClampToInt(sum / count);
-}
-
 int SeparatorLength(const LocationOption& option) {
-    const int start = AverageLength(option.startSeparator.alternatives);
-    const int end = AverageLength(option.endSeparator.alternatives);
+    const int start = option.startSeparator.alternatives.AverageLength();
+    const int end = option.endSeparator.alternatives.AverageLength();
     if (start > 0 && end > 0) return ClampToInt((static_cast<int64_t>(start) + end) / 2);
     return start > 0 ? start : end;
 }

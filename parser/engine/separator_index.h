@@ -72,8 +72,9 @@ public:
     using iterator = const_iterator;
 
     SeparatorTexts() = default;
-    SeparatorTexts(std::initializer_list<std::string> texts) : texts_(List(texts)) {}
-    SeparatorTexts(List texts) : texts_(std::move(texts)) {}  // NOLINT: assigned from lists
+    SeparatorTexts(std::initializer_list<std::string> texts) : SeparatorTexts(List(texts)) {}
+    SeparatorTexts(List texts)  // NOLINT: assigned from lists
+        : texts_(std::move(texts)), averageLength_(AverageLengthOf(texts_.Read())) {}
 
     // Equal texts keep their number: a parent hands the same texts down to
     // its children on every pass.
@@ -95,7 +96,12 @@ public:
     void push_back(std::string text) {
         texts_.Change().push_back(std::move(text));
         numbering_ = 0;
+        averageLength_ = AverageLengthOf(texts_.Read());
     }
+    // The average length of the non-empty texts, 0 when there is none. Kept
+    // with the texts: every pass over a field's children weighs them by it,
+    // and the texts rarely change.
+    int AverageLength() const { return averageLength_; }
 
     // Hands the list's ownership to store (SharedValue::KeepIn).
     template <typename Store>
@@ -118,6 +124,17 @@ private:
     void Replace(List texts) {
         texts_ = SharedValue<List>(std::move(texts));
         numbering_ = 0;
+        averageLength_ = AverageLengthOf(texts_.Read());
+    }
+    static int AverageLengthOf(const List& texts) {
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (const std::string& text : texts) {
+            if (text.empty()) continue;
+            sum += static_cast<int64_t>(text.size());
+            ++count;
+        }
+        return count == 0 ? 0 : static_cast<int>(std::min<int64_t>(sum / count, INT_MAX));
     }
 
     SharedValue<List> texts_;
@@ -125,6 +142,7 @@ private:
     // keeps both, since it holds the same texts.
     uint64_t numbering_ = 0;
     uint32_t number_ = 0;
+    int averageLength_ = 0;
 };
 
 // Numbers for lists of separator texts and for each text in them: equal

@@ -231,6 +231,36 @@ TEST(SeparatorTextsTest, CopiesShareTheListUntilOneOfThemChanges) {
     EXPECT_EQ(*store.front(), (List{"|", ";"}));
 }
 
+// The average length is kept with the texts: every way of changing them
+// must give the new texts' average, and a copy keeps its own.
+TEST(SeparatorTextsTest, AverageLengthFollowsEveryChangeAndSkipsEmptyTexts) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        void (*change)(SeparatorTexts&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"unchanged", [](SeparatorTexts&) {}, 2},
+        {"appended", [](SeparatorTexts& t) { t.push_back("#####"); }, 3},
+        {"appended an empty text", [](SeparatorTexts& t) { t.push_back(""); }, 2},
+        {"assigned a list", [](SeparatorTexts& t) { t = List{"####", "", "##"}; }, 3},
+        {"assigned braces", [](SeparatorTexts& t) { t = {"#", "##"}; }, 1},
+        {"assigned the same", [](SeparatorTexts& t) { t = List{"|", "|;;"}; }, 2},
+        {"assigned only empty texts", [](SeparatorTexts& t) { t = List{"", ""}; }, 0},
+        {"assigned nothing", [](SeparatorTexts& t) { t = List{}; }, 0},
+    };
+    for (const Case& c : cases) {
+        SeparatorTexts declared{"|", "|;;"};
+        SeparatorTexts copy = declared;
+        c.change(copy);
+        EXPECT_EQ(copy.AverageLength(), c.expected) << c.name;
+        EXPECT_EQ(declared.AverageLength(), 2) << c.name;
+    }
+    EXPECT_EQ(SeparatorTexts().AverageLength(), 0);
+    EXPECT_EQ((SeparatorTexts{"", "abc"}).AverageLength(), 3);
+}
+
 TEST(SeparatorIndexTest, TextsChangedAfterTheirFirstSearchAreSearchedAgain) {
     const std::string text = "a|b;c#d";
     struct Case {
