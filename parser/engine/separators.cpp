@@ -26,6 +26,8 @@ std::pair<size_t, size_t> CutBounds(size_t textSize, long long a, long long b) {
     return {static_cast<size_t>(a), static_cast<size_t>(b)};
 }
 
+using RawOccurrence = OccurrenceView::value_type;
+
 struct Occurrence {
     long long start;
     long long end;
@@ -33,55 +35,53 @@ struct Occurrence {
     bool IsBoundary() const { return start == end; }
 };
 
-// The occurrences of one side, copied to be trimmed and given a boundary.
-// Up to kPairedOccurrencesInPlace of them live in the list itself: a side
-// rarely has more, and a heap block for each side of each pairing cost more
-// than the pairing. The room always holds one more, for the boundary.
-class OccurrenceList {
+Occurrence Widened(const RawOccurrence& occurrence) { return {occurrence.first, occurrence.second}; }
+
+// One side's occurrences as the pairing between two sides reads them: the
+// first kMaxPairedOccurrences of a list sorted by start, read in place, and
+// a boundary where a stable sort by start would put it when appended: after
+// every occurrence that starts at or before it. Every start pairs with
+// every later end, so leaving out the later occurrences bounds a list that
+// grows with the square of the occurrences.
+class PairingSide {
 public:
-    explicit OccurrenceList(OccurrenceView occurrences) : room_(occurrences.size() + 1), first_(room_.data()) {
-        for (const auto& pair : occurrences) first_[size_++] = {pair.first, pair.second};
+    explicit PairingSide(OccurrenceView occurrences)
+        : first_(occurrences.begin()),
+          count_(std::min(occurrences.size(), kMaxPairedOccurrences)),
+          boundaryAt_(count_) {}
+
+    void AddBoundary(long long position) {
+        boundary_ = position;
+        hasBoundary_ = true;
+        boundaryAt_ = static_cast<size_t>(
+            std::upper_bound(first_, first_ + count_, position,
+                             [](long long p, const RawOccurrence& o) { return p < static_cast<long long>(o.first); }) -
+            first_);
     }
 
-    using const_iterator = const Occurrence*;
-    Occurrence* begin() { return first_; }
-    Occurrence* end() { return first_ + size_; }
-    const Occurrence* begin() const { return first_; }
-    const Occurrence* end() const { return first_ + size_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const Occurrence& back() const { return first_[size_ - 1]; }
-
-    void clear() { size_ = 0; }
-    void Truncate(size_t count) { size_ = std::min(size_, count); }
-    void Erase(Occurrence* from) { size_ = static_cast<size_t>(from - first_); }
-    // Only once per list: the room holds a single extra occurrence.
-    void Insert(Occurrence* at, Occurrence occurrence) {
-        std::move_backward(at, end(), end() + 1);
-        *at = occurrence;
-        ++size_;
+    size_t size() const { return count_ + (hasBoundary_ ? 1 : 0); }
+    Occurrence operator[](size_t i) const {
+        if (!hasBoundary_ || i < boundaryAt_) return Widened(first_[i]);
+        return i == boundaryAt_ ? Occurrence{boundary_, boundary_} : Widened(first_[i - 1]);
+    }
+    // The first that begins at or after from; size() when none does. The
+    // boundary comes before the occurrences that start after it.
+    size_t FirstFrom(long long from) const {
+        const size_t real = static_cast<size_t>(
+            std::lower_bound(first_, first_ + count_, from,
+                             [](const RawOccurrence& o, long long p) { return static_cast<long long>(o.first) < p; }) -
+            first_);
+        if (!hasBoundary_ || real < boundaryAt_) return real;
+        return boundary_ >= from ? boundaryAt_ : real + 1;
     }
 
 private:
-    RoomInPlace<Occurrence, kPairedOccurrencesInPlace + 1> room_;
-    Occurrence* first_;
-    size_t size_ = 0;
+    const RawOccurrence* first_;
+    size_t count_;
+    size_t boundaryAt_;  // count_ without a boundary
+    long long boundary_ = 0;
+    bool hasBoundary_ = false;
 };
-
-// Where a stable sort by start would put a boundary appended to a list
-// sorted by start: after every occurrence that starts at or before it.
-void InsertBoundary(OccurrenceList& list, long long position) {
-    const auto at = std::upper_bound(list.begin(), list.end(), position,
-                                     [](long long p, const Occurrence& o) { return p < o.start; });
-    list.Insert(at, {position, position});
-}
-
-// Every start pairs with every later end: beyond this many occurrences of a
-// side, the later ones are left out, which bounds a list that grows with the
-// square of the occurrences.
-void KeepFirstOccurrences(OccurrenceList& list) {
-    list.Truncate(kMaxPairedOccurrences);
-}
 
 // Appends candidates whose texts share one copy of the text.
 class CandidateMaker {
@@ -114,19 +114,21 @@ private:
 };
 
 // A parent's separators bound the field on their side: in mode 1 no start may
-// run past the last end (KeepStartsBeforeLastEnd), in mode 2 no end may begin
-// inside the first start (EndsAfterFirstStart).
-void KeepStartsBeforeLastEnd(OccurrenceList& starts, const OccurrenceList& ends) {
-    if (ends.empty()) {
-        starts.clear();
-        return;
+// run past the last end (StartsBeforeLastEnd), in mode 2 no end may begin
+// inside the first start (EndsAfterFirstStart). The starts kept are copied
+// to room, which holds as many as starts.
+OccurrenceView StartsBeforeLastEnd(OccurrenceView starts, OccurrenceView ends, RawOccurrence* room) {
+    if (ends.empty()) return {};
+    const unsigned int lastEndStart = ends.back().first;
+    size_t kept = 0;
+    for (const RawOccurrence& a : starts) {
+        if (a.second <= lastEndStart) room[kept++] = a;
     }
-    const long long lastEndStart = ends.back().start;
-    starts.Erase(std::remove_if(starts.begin(), starts.end(), [&](const Occurrence& a) { return a.end > lastEndStart; }));
+    return OccurrenceView(room, kept);
 }
 
 // The ends are sorted by start, so those left are the ones from the first
-// that begins after the first start: only they are copied for pairing.
+// that begins after the first start: only they are read for pairing.
 OccurrenceView EndsAfterFirstStart(OccurrenceView starts, OccurrenceView ends) {
     if (starts.empty()) return {};
     const auto firstStartEnd = starts.front().second;
@@ -135,11 +137,11 @@ OccurrenceView EndsAfterFirstStart(OccurrenceView starts, OccurrenceView ends) {
     return OccurrenceView(from, static_cast<size_t>(ends.end() - from));
 }
 
-void PairWithLength(const OccurrenceList& starts, const OccurrenceList& ends, long long length,
-                    bool startIncluded, bool endIncluded, long long lower, long long upper,
-                    CandidateMaker& maker) {
+void PairWithLength(OccurrenceView starts, OccurrenceView ends, long long length, bool startIncluded,
+                    bool endIncluded, long long lower, long long upper, CandidateMaker& maker) {
     if (starts.empty()) {
-        for (const Occurrence& b : ends) {
+        for (const RawOccurrence& end : ends) {
+            const Occurrence b = Widened(end);
             const long long valueEnd = endIncluded ? b.end : b.start;
             const long long valueStart = std::max(valueEnd - length, lower);
             Candidate& made = maker.Add(valueStart, b.end, valueStart, valueEnd, b.Length(), kBasePriority);
@@ -147,7 +149,8 @@ void PairWithLength(const OccurrenceList& starts, const OccurrenceList& ends, lo
         }
         return;
     }
-    for (const Occurrence& a : starts) {
+    for (const RawOccurrence& start : starts) {
+        const Occurrence a = Widened(start);
         const long long valueStart = startIncluded ? a.start : a.end;
         const long long valueEnd = std::min(valueStart + length, upper);
         Candidate& made = maker.Add(a.start, valueEnd, valueStart, valueEnd, a.Length(), kBasePriority);
@@ -155,16 +158,10 @@ void PairWithLength(const OccurrenceList& starts, const OccurrenceList& ends, lo
     }
 }
 
-// The first end that begins at or after from; the ends are sorted by start.
-OccurrenceList::const_iterator FirstEndFrom(const OccurrenceList& ends, long long from) {
-    return std::lower_bound(ends.begin(), ends.end(), from,
-                            [](const Occurrence& end, long long position) { return end.start < position; });
-}
-
-size_t CountPairs(const OccurrenceList& starts, const OccurrenceList& ends, PairingMode mode) {
+size_t CountPairs(const PairingSide& starts, const PairingSide& ends, PairingMode mode) {
     size_t count = 0;
-    for (const Occurrence& a : starts) {
-        const size_t later = static_cast<size_t>(ends.end() - FirstEndFrom(ends, a.end));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t later = ends.size() - ends.FirstFrom(starts[i].end);
         count += mode == kPairFree ? later : std::min<size_t>(later, 1);
     }
     return count;
@@ -173,18 +170,20 @@ size_t CountPairs(const OccurrenceList& starts, const OccurrenceList& ends, Pair
 // Every start with every later end, earlier pairs of a start ranked higher.
 // A boundary standing in for a side that has real occurrences makes an
 // unreliable, lower-ranked pair.
-void PairBetween(const OccurrenceList& starts, const OccurrenceList& ends, bool startIncluded, bool endIncluded,
+void PairBetween(const PairingSide& starts, const PairingSide& ends, bool startIncluded, bool endIncluded,
                  PairingMode mode, bool hadStarts, bool hadEnds, CandidateMaker& maker) {
     maker.Reserve(CountPairs(starts, ends, mode));
-    for (const Occurrence& a : starts) {
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const Occurrence a = starts[i];
         int countdown = static_cast<int>(ends.size());
-        for (auto b = FirstEndFrom(ends, a.end); b != ends.end(); ++b) {
+        for (size_t j = ends.FirstFrom(a.end); j < ends.size(); ++j) {
+            const Occurrence b = ends[j];
             const long long valueStart = startIncluded ? a.start : a.end;
-            const long long valueEnd = endIncluded ? b->end : b->start;
-            const long long separatorLength = a.Length() == b->Length() ? 0 : a.Length() + b->Length();
+            const long long valueEnd = endIncluded ? b.end : b.start;
+            const long long separatorLength = a.Length() == b.Length() ? 0 : a.Length() + b.Length();
             const bool standIn = (a.IsBoundary() && mode != kPairParentStart && hadStarts) ||
-                                 (b->IsBoundary() && mode != kPairParentEnd && hadEnds);
-            Candidate& made = maker.Add(a.start, b->end, valueStart, valueEnd, separatorLength,
+                                 (b.IsBoundary() && mode != kPairParentEnd && hadEnds);
+            Candidate& made = maker.Add(a.start, b.end, valueStart, valueEnd, separatorLength,
                                         standIn ? countdown : countdown + kBasePriority);
             made.isReliable = !standIn;
             --countdown;
@@ -221,6 +220,53 @@ void RankByRange(CandidateList& candidates, size_t first, long long lower, long 
     }
 }
 
+// How AppendSeparatorPairs was asked to pair, and whether each side had
+// occurrences before its parent's separators bounded it.
+struct PairingInput {
+    int length;
+    bool startIncluded;
+    bool endIncluded;
+    int lower;
+    int upper;
+    PairingMode mode;
+    bool hadStarts;
+    bool hadEnds;
+};
+
+// The pairs of starts and ends that the parent's separators left.
+void AppendPairs(CandidateList& candidates, OccurrenceView starts, OccurrenceView ends,
+                 const std::shared_ptr<const std::string>& text, const PairingInput& in) {
+    const size_t first = candidates.size();
+    CandidateMaker maker(text, candidates);
+    size_t startCount = starts.size();
+    if (starts.empty() && ends.empty()) {
+        if (in.length >= 0) {
+            const long long n = std::min<long long>(in.length, static_cast<long long>(text->size()) - in.lower);
+            maker.Add(in.lower, in.lower + n, in.lower, in.lower + n, 0, kBasePriority);
+        }
+    } else if (in.length >= 1) {
+        PairWithLength(starts, ends, in.length, in.startIncluded, in.endIncluded, in.lower, in.upper, maker);
+    } else {
+        PairingSide startSide(starts);
+        PairingSide endSide(ends);
+        if (in.mode != kPairParentEnd) startSide.AddBoundary(in.lower);
+        if (in.mode != kPairParentStart) endSide.AddBoundary(in.upper);
+        PairBetween(startSide, endSide, in.startIncluded, in.endIncluded, in.mode, in.hadStarts, in.hadEnds, maker);
+        startCount = startSide.size();
+    }
+    RemoveDuplicates(candidates, first);
+    RankByRange(candidates, first, in.lower, in.upper, startCount);
+}
+
+// The same for starts that must not run past the last end: those kept are
+// copied, up to kPairedOccurrencesInPlace in place. Apart from the other
+// modes, which read both sides in place and so need no room for a copy.
+void AppendPairsBeforeLastEnd(CandidateList& candidates, OccurrenceView starts, OccurrenceView ends,
+                              const std::shared_ptr<const std::string>& text, const PairingInput& in) {
+    RoomInPlace<RawOccurrence, kPairedOccurrencesInPlace> kept(starts.size());
+    AppendPairs(candidates, StartsBeforeLastEnd(starts, ends, kept.data()), ends, text, in);
+}
+
 }  // namespace
 
 std::string CutText(const std::string& text, long long a, long long b) { return std::string(CutView(text, a, b)); }
@@ -247,30 +293,15 @@ void AppendSeparatorPairs(CandidateList& candidates, OccurrenceView startOccurre
     // Most fields a specification declares are absent from a given code:
     // nothing to pair and no length to cut makes no candidate.
     if (startOccurrences.empty() && endOccurrences.empty() && length < 0) return;
-    OccurrenceList starts(startOccurrences);
-    OccurrenceList ends(mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences)
-                                               : endOccurrences);
-    const size_t first = candidates.size();
-    CandidateMaker maker(text, candidates);
-
-    if (mode == kPairParentStart) KeepStartsBeforeLastEnd(starts, ends);
-    if (starts.empty() && ends.empty()) {
-        if (length >= 0) {
-            const long long n = std::min<long long>(length, static_cast<long long>(text->size()) - lower);
-            maker.Add(lower, lower + n, lower, lower + n, 0, kBasePriority);
-        }
-    } else if (length >= 1) {
-        PairWithLength(starts, ends, length, startIncluded, endIncluded, lower, upper, maker);
-    } else {
-        KeepFirstOccurrences(starts);
-        KeepFirstOccurrences(ends);
-        if (mode != kPairParentEnd) InsertBoundary(starts, lower);
-        if (mode != kPairParentStart) InsertBoundary(ends, upper);
-        PairBetween(starts, ends, startIncluded, endIncluded, mode, !startOccurrences.empty(),
-                    !endOccurrences.empty(), maker);
+    const PairingInput input{length, startIncluded, endIncluded, lower, upper, mode,
+                             !startOccurrences.empty(), !endOccurrences.empty()};
+    if (mode == kPairParentStart) {
+        AppendPairsBeforeLastEnd(candidates, startOccurrences, endOccurrences, text, input);
+        return;
     }
-    RemoveDuplicates(candidates, first);
-    RankByRange(candidates, first, lower, upper, starts.size());
+    AppendPairs(candidates, startOccurrences,
+                mode == kPairParentEnd ? EndsAfterFirstStart(startOccurrences, endOccurrences) : endOccurrences, text,
+                input);
 }
 
 }  // namespace sft

@@ -24,7 +24,8 @@ enum PairingMode : int {
 // Pairing every start with every later end takes at most this many
 // occurrences of each side, the first ones in the text.
 constexpr size_t kMaxPairedOccurrences = 2000;
-// Sides of up to this many occurrences are paired without a heap block.
+// The sides are read in place; a parent's starts that must not run past the
+// last end are copied, up to this many without a heap block.
 constexpr size_t kPairedOccurrencesInPlace = 64;
 
 // Candidates cut from text between start and end occurrences (or from one

@@ -443,6 +443,56 @@ TEST(PairSeparatorsTest, PairsOutsideTheRangeAreNotReliableAndNotRaised) {
                                                    {6, 10, 7, 9, 12, false}}));
 }
 
+// The bounds stand among the occurrences where a sort by start puts them:
+// the upper bound after an end that starts at it and before the ends past
+// it, which it then comes first among for a start that ends after them.
+TEST(PairSeparatorsTest, BoundsStandAmongTheOccurrencesByStart) {
+    struct Case {
+        const char* name;
+        SeparatorOccurrences starts;
+        SeparatorOccurrences ends;
+        PairingMode mode;
+        std::vector<Place> expected;
+    };
+    // Text "ab|cd|ef|gh|", 12 bytes; the upper bound is 8.
+    const Case cases[] = {
+        {"an end at the upper bound",
+         {{2, 3}},
+         {{5, 6}, {8, 9}},
+         kPairFree,
+         {{0, 6, 0, 5, 15, false},
+          {0, 9, 0, 8, 2, false},
+          {0, 8, 0, 8, 13, false},
+          {2, 6, 3, 5, 25, true},
+          {2, 9, 3, 8, 12, false},
+          {2, 8, 3, 8, 13, false}}},
+        {"ends on both sides of the upper bound",
+         {{2, 3}, {6, 7}},
+         {{5, 6}, {9, 10}},
+         kPairParentEnd,
+         {{2, 6, 3, 5, 25, true}, {6, 8, 7, 8, 25, true}}},
+        {"a start past the upper bound", {{2, 3}, {9, 10}}, {{5, 6}}, kPairParentEnd, {{2, 6, 3, 5, 24, true}}},
+        {"a start at the lower bound",
+         {{0, 1}, {3, 4}},
+         {{5, 6}, {11, 12}},
+         kPairFree,
+         {{0, 6, 1, 5, 26, true},
+          {0, 8, 1, 8, 15, false},
+          {0, 12, 1, 11, 11, false},
+          {0, 6, 0, 5, 16, false},
+          {0, 8, 0, 8, 15, false},
+          {0, 12, 0, 11, 1, false},
+          {3, 6, 4, 5, 26, true},
+          {3, 8, 4, 8, 15, false},
+          {3, 12, 4, 11, 11, false}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, "ab|cd|ef|gh|", false, false, 0, 8, c.mode)),
+                  c.expected)
+            << c.name;
+    }
+}
+
 TEST(PairSeparatorsTest, SeparatorsThatTouchPairIntoAnEmptyValueBetweenThem) {
     const std::string text = "a||b";
     const SeparatorOccurrences bars = FindSeparators(text, {"|"});
