@@ -194,6 +194,29 @@ size_t LargestFamily(const FieldNode& field) {
     return largest;
 }
 
+// A field that only refers to others (nobody names it) lends its weight
+// down the reference chains, so that named fields are picked first.
+void LendWeight(CCodeTemplate& spec, FieldNode& child, NodeList& visited) {
+    const PremiseRefMap& refs = child.premiseRefs;
+    for (const auto& ref : refs) AddSaturating(child.weight, ref.second);
+    // Most name one field that names none: it gains without a walk.
+    if (refs.size() == 1 && refs.begin()->first->premiseRefs.empty()) {
+        const int w = ClampToInt(2 * static_cast<int64_t>(refs.begin()->second));
+        AddSaturating(refs.begin()->first->weight, static_cast<int64_t>(w) + 1);
+        return;
+    }
+    visited.clear();
+    for (const auto& ref : refs) {
+        const int w = ClampToInt(2 * static_cast<int64_t>(ref.second));
+        // Most named fields name none themselves: no walk from them.
+        if (ref.first->premiseRefs.empty()) {
+            WeighOnce(*ref.first, w, visited);
+        } else {
+            PropagateWeight(spec, *ref.first, w, visited);
+        }
+    }
+}
+
 // Starting totals, weights and premise references of every child.
 void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     // Averaged over the position options' lengths; any option longer than
@@ -219,22 +242,9 @@ void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     for (size_t i = 0; i < field.children.size(); ++i) {
         if (longestAny[i] > average) AddSaturating(field.children[i]->weight, 1);
     }
-    // Fields that only refer to others (nobody names them) lend their weight
-    // down the reference chains, so that named fields are picked first.
     NodeList& visited = lists.visited;
     for (auto& child : field.children) {
-        if (child->premiseRefs.empty() || !child->dependents.empty()) continue;
-        for (const auto& ref : child->premiseRefs) AddSaturating(child->weight, ref.second);
-        visited.clear();
-        for (const auto& ref : child->premiseRefs) {
-            const int w = ClampToInt(2 * static_cast<int64_t>(ref.second));
-            // Most named fields name none themselves: no walk from them.
-            if (ref.first->premiseRefs.empty()) {
-                WeighOnce(*ref.first, w, visited);
-            } else {
-                PropagateWeight(spec, *ref.first, w, visited);
-            }
-        }
+        if (!child->premiseRefs.empty() && child->dependents.empty()) LendWeight(spec, *child, visited);
     }
 }
 
@@ -419,6 +429,12 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& 
         if (total > kGoodTotal) {
             ++good;
             for (const auto& ref : named) {
+                // A field that names none gets both votes for a pick that
+                // names it in one write: most picks name their parent.
+                if (ref.first == &field && !field.isGrouping && field.premiseRefs.empty()) {
+                    spec.votes.Add(&field, 2 * kReferenceVotes);
+                    continue;
+                }
                 VoteForNamed(spec, *ref.first, visited);
                 if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
             }

@@ -337,6 +337,48 @@ TEST_F(CandidateSearchTest, VotesAndWeightGoOnAlongTheNamedFieldsReferences) {
     EXPECT_EQ(w.weight, 5);
 }
 
+// A good pick that names its parent votes for it twice, and its weight
+// goes to the parent; both go on along the parent's own references, and a
+// grouping parent takes only the vote along the reference.
+TEST_F(CandidateSearchTest, PickNamingItsParentVotesAndLendsAlongTheParentsReferences) {
+    const struct {
+        const char* name;
+        bool parentNamesW;
+        bool grouping;
+        int parentTotal;
+        int wTotal;
+        int parentWeight;
+        int wWeight;
+    } cases[] = {
+        // 10 + 10 for the reference, 30 for one good child of one.
+        {"parent names none", false, false, 50, 0, 3, 0},
+        // Votes along the parent's reference halve (5), weights grow by 2.
+        {"parent names W", true, false, 50, 5, 3, 5},
+        {"grouping parent", false, true, 10, 0, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldNode& field = Field(Root(), "F");
+        field.isGrouping = c.grouping;
+        field.isLocated = true;
+        FieldNode& w = Field(Root(), "W");
+        if (c.parentNamesW) AddPremiseReference(field, w);
+        // Without options the child stays at 60: good.
+        FieldNode& child = Field(field, "C");
+        AddPremiseReference(child, field);
+        spec.votes.SetTotal(&field, 0);
+
+        RunChildPass(spec, field);
+
+        EXPECT_EQ(Total(child), 60);
+        EXPECT_EQ(Total(field), c.parentTotal);
+        EXPECT_EQ(Total(w), c.wTotal);
+        EXPECT_EQ(child.weight, 1);
+        EXPECT_EQ(field.weight, c.parentWeight);
+        EXPECT_EQ(w.weight, c.wWeight);
+    }
+}
+
 TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
     // B starts where its sibling A ends. Located after A it is "BBB"; located
     // first it finds A unlocated and cuts from 0, unreliably.
