@@ -428,6 +428,7 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& 
         int total = Total(spec, *pick);
         if (total > kGoodTotal) {
             ++good;
+            bool votedAlong = false;
             for (const auto& ref : named) {
                 // A field that names none gets both votes for a pick that
                 // names it in one write: most picks name their parent.
@@ -436,10 +437,11 @@ int LocateChildrenInPickOrder(CCodeTemplate& spec, FieldNode& field, PassLists& 
                     continue;
                 }
                 VoteForNamed(spec, *ref.first, visited);
+                votedAlong = true;
                 if (!field.isGrouping) spec.votes.Add(&field, kReferenceVotes);
             }
-            // Only votes for a premise that names the pick itself change its total.
-            if (!named.empty()) total = Total(spec, *pick);
+            // Only votes along the named fields can reach the pick itself.
+            if (votedAlong) total = Total(spec, *pick);
             if (previous != nullptr) spec.votes.Add(previous, RoundHalfAway(kPreviousPickShare * total));
         }
         if (list.empty()) break;
