@@ -319,13 +319,19 @@ void MarkUnreliableWhenNegative(LocationOption& option) {
     for (Candidate& candidate : option.candidates) candidate.isReliable = false;
 }
 
+// The located text for a caller that takes it: most callers read only the
+// candidates, and a copy of a long text costs an allocation.
+std::string TextIfWanted(bool wantsText, std::string_view text) {
+    return wantsText ? std::string(text) : std::string();
+}
+
 // working views text, or a cut of it.
 std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, LocationOption& option,
                                const std::string& text, std::string_view working, bool anyResolved, long long lower,
-                               long long upper) {
+                               long long upper, bool wantsText) {
     if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
         MarkUnreliableWhenNegative(option);
-        return std::string(working);
+        return TextIfWanted(wantsText, working);
     }
     SeparatorIndex::TextOccurrences& indexed = spec.separators.For(text);
     Side start;
@@ -360,22 +366,22 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
     if (option.candidates.empty()) {
         option.score -= kDoubtPenalty;
-        return std::string(working);
+        return TextIfWanted(wantsText, working);
     }
     SortByPriority(option.candidates);
-    std::string result = option.candidates.front().rawValue;
     MarkUnreliableWhenNegative(option);
-    return result;
+    return TextIfWanted(wantsText, option.candidates.front().rawValue.view());
 }
 
-// text may end up pointing at the root's text.
+// text may end up pointing at the root's text. Without wantsText the
+// returned text may be empty.
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
-                             LocationOption& option, const std::string*& text) {
+                             LocationOption& option, const std::string*& text, bool wantsText) {
     const long long passedLength = static_cast<long long>(text->size());
     const OffsetReference& startReference = option.declared().startReference;
     const OffsetReference& endReference = option.declared().endReference;
     const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
-    if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength);
+    if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText);
 
     Slot startSlot;
     Slot endSlot;
@@ -391,7 +397,7 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
     std::string_view working;
     if (!ApplyBounds(spec.separators, option, *text, startSlot, endSlot, lower, upper, working)) return "";
-    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper);
+    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper, wantsText);
 }
 
 // ---- Locations met before ----
@@ -457,27 +463,27 @@ bool ReplacesText(const PositionState& state) {
 }
 
 // The location of a position option, or what it gave before in the same
-// state; text may end up pointing at the root's text. Without wantsText a
-// kept location returns an empty text instead of a copy of its own.
+// state; text may end up pointing at the root's text. Without wantsText it
+// returns an empty text, and the memo keeps none.
 std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node, int index,
                              LocationOption& option, const std::string*& text, bool wantsText) {
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
     PositionState state;
     if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
-        return LocateAtPosition(spec, root, node, option, text);
+        return LocateAtPosition(spec, root, node, option, text, wantsText);
     }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
     StateOf(root, node, option, *text, state);
+    state.wantsResult = wantsText;
     if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
         spec.locations->CopyCandidates(*kept, option.candidates);
         option.score = kept->score;
         if (kept->textReplaced) text = &root.rawValue;
         return wantsText ? kept->result : std::string();
     }
-    std::string result = LocateAtPosition(spec, root, node, option, text);
-    // Only the memo keeps the text when the caller wants none.
-    spec.locations->Record(node, index, option, state, ReplacesText(state), wantsText ? result : std::move(result));
-    return wantsText ? result : std::string();
+    std::string result = LocateAtPosition(spec, root, node, option, text, wantsText);
+    spec.locations->Record(node, index, option, state, ReplacesText(state), result);
+    return result;
 }
 
 std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text, bool wantsText) {

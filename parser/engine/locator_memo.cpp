@@ -56,6 +56,7 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     const size_t textSize = state.text->size();
     for (size_t i = 0; i < slot->count; ++i) {
         const Entry& entry = entries_[slot->entries[i]];
+        if (state.wantsResult && !entry.outcome.hasResult) continue;
         if (entry.textSize == textSize && Matches(entry, state)) {
             return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
         }
@@ -209,6 +210,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     entry.end = state.end;
     entry.outcome.score = option.score;
     entry.outcome.textReplaced = textReplaced;
+    entry.outcome.hasResult = state.wantsResult;
 }
 
 }  // namespace sft

@@ -50,6 +50,9 @@ struct PositionState {
     int score = 0;
     ReferenceState start;
     ReferenceState end;
+    // Whether the caller takes the located text back: a location kept for a
+    // caller that took none does not answer one that does.
+    bool wantsResult = true;
 };
 
 // What such a location leaves behind in an option whose list was empty.
@@ -60,6 +63,7 @@ struct PositionOutcome {
     uint32_t candidateCount = 0;
     int score = 0;
     bool textReplaced = false;  // by the root's raw text
+    bool hasResult = false;     // result holds the located text
     std::string result;
 };
 
@@ -72,7 +76,8 @@ public:
     // The outcome recorded for option index of node in this state, or null.
     const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
     // Records what the location left in option (its candidates and score)
-    // and returned; keeps the option's place in its locationSlot.
+    // and returned (when the state wants it); keeps the option's place in
+    // its locationSlot.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
                 bool textReplaced, std::string result);
     // Puts the candidates of an outcome that Find gave in list, in place of
