@@ -5,6 +5,7 @@
 #include "parser/engine/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -286,17 +287,42 @@ void SettleBothSides(const FieldNode& node, Side& start, Side& end, int& score) 
     }
 }
 
+// Lists of up to this many candidates, most of them, are ordered in room on
+// the stack, by insertion; a longer one by a merge sort with its own room.
+constexpr size_t kSortedOnStack = 32;
+
+template <typename Before>
+void InsertionSort(size_t* order, size_t count, Before before) {
+    for (size_t i = 1; i < count; ++i) {
+        const size_t moving = order[i];
+        size_t to = i;
+        for (; to > 0 && before(moving, order[to - 1]); --to) order[to] = order[to - 1];
+        order[to] = moving;
+    }
+}
+
 // Stable, highest priority first. A pairing list may hold millions of
 // candidates: their order is found on the priorities alone and then each
 // candidate is moved once, along the cycles of the permutation.
 void SortByPriority(CandidateList& candidates) {
     const auto higher = [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; };
     if (std::is_sorted(candidates.begin(), candidates.end(), higher)) return;
-    std::vector<size_t> order(candidates.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<int> priorities(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) priorities[i] = candidates[i].priority;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return priorities[a] > priorities[b]; });
+    const size_t count = candidates.size();
+    const bool onStack = count <= kSortedOnStack;
+    std::array<size_t, kSortedOnStack> orderRoom;
+    std::array<int, kSortedOnStack> priorityRoom;
+    std::vector<size_t> orderHeap(onStack ? 0 : count);
+    std::vector<int> priorityHeap(onStack ? 0 : count);
+    size_t* const order = onStack ? orderRoom.data() : orderHeap.data();
+    int* const priorities = onStack ? priorityRoom.data() : priorityHeap.data();
+    std::iota(order, order + count, size_t{0});
+    for (size_t i = 0; i < count; ++i) priorities[i] = candidates[i].priority;
+    const auto before = [priorities](size_t a, size_t b) { return priorities[a] > priorities[b]; };
+    if (onStack) {
+        InsertionSort(order, count, before);
+    } else {
+        std::stable_sort(order, order + count, before);
+    }
     // order[i] is the place of the candidate that belongs at i; a filled
     // place gets order[i] = i.
     for (size_t i = 0; i < candidates.size(); ++i) {

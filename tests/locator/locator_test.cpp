@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -405,32 +406,50 @@ TEST_F(LocatorTest, SeparatorPairingExample) {
     EXPECT_EQ(Option().score, 0);
 }
 
-TEST_F(LocatorTest, LongPairingListsAreOrderedByPriorityAndThenByMaking) {
-    // A text with a start reference, so that pairs outside the range mix in.
-    std::mt19937 random(11);
-    std::string text;
-    for (int i = 0; i < 300; ++i) text += "ab|;"[random() % 4];
-    spec.root->rawValue = text;
-    Option().Declare().startReference = {"fullCodeString", true, 40};
-    Option().Declare().endReference = {"fullCodeString", true, 250};
-    Option().startSeparator = {false, {"|"}, "", true};
-    Option().endSeparator = {true, {";"}, "", true};
-    Locate(text);
+TEST_F(LocatorTest, PairingListsAreOrderedByPriorityAndThenByMaking) {
+    // Texts with start and end references, so that pairs outside the range
+    // mix in: short lists of a few pairs, the most common, and long ones.
+    struct Case {
+        unsigned seed;
+        int length;
+        int from;
+        int to;
+        size_t fewest;  // candidates: the list is as long as the case means
+        size_t most;
+    };
+    const Case cases[] = {{11, 300, 40, 250, 1000, SIZE_MAX},
+                          {3, 12, 1, 11, 8, 16},
+                          {5, 20, 2, 17, 16, 32},
+                          {7, 26, 3, 24, 24, 40},
+                          {9, 40, 4, 36, 33, 64}};
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        std::string text;
+        for (int i = 0; i < c.length; ++i) text += "ab|;"[random() % 4];
+        spec.root->rawValue = text;
+        Option() = LocationOption();
+        Option().Declare().startReference = {"fullCodeString", true, c.from};
+        Option().Declare().endReference = {"fullCodeString", true, c.to};
+        Option().startSeparator = {false, {"|"}, "", true};
+        Option().endSeparator = {true, {";"}, "", true};
+        Locate(text);
 
-    std::vector<Candidate> expected = PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}), -1,
-                                                     text, false, true, 40, 250, kPairFree);
-    const std::string cut = text.substr(40, 210);
-    expected.insert(expected.begin(), Candidate(cut, cut, 40, 250, 40, 250, 0));  // the cut of the references
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
-    ASSERT_GT(expected.size(), 1000u);
-    ASSERT_EQ(Option().candidates.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Candidate& c = Option().candidates[i];
-        ASSERT_EQ(std::make_tuple(c.spanStart, c.spanEnd, c.valueStart, c.valueEnd, c.priority),
-                  std::make_tuple(expected[i].spanStart, expected[i].spanEnd, expected[i].valueStart,
-                                  expected[i].valueEnd, expected[i].priority))
-            << i;
+        std::vector<Candidate> expected = PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}),
+                                                         -1, text, false, true, c.from, c.to, kPairFree);
+        const std::string cut = text.substr(c.from, c.to - c.from);
+        expected.insert(expected.begin(), Candidate(cut, cut, c.from, c.to, c.from, c.to, 0));  // the references' cut
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
+        ASSERT_GE(expected.size(), c.fewest) << text;
+        ASSERT_LE(expected.size(), c.most) << text;
+        ASSERT_EQ(Option().candidates.size(), expected.size()) << text;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Candidate& got = Option().candidates[i];
+            ASSERT_EQ(std::make_tuple(got.spanStart, got.spanEnd, got.valueStart, got.valueEnd, got.priority),
+                      std::make_tuple(expected[i].spanStart, expected[i].spanEnd, expected[i].valueStart,
+                                      expected[i].valueEnd, expected[i].priority))
+                << text << " " << i;
+        }
     }
 }
 
