@@ -455,7 +455,7 @@ SeparatorIndex::Entries::iterator SeparatorIndex::Holding(const std::string& tex
     return texts_.end();
 }
 
-SeparatorIndex::TextOccurrences& SeparatorIndex::For(const std::string& text) {
+SeparatorIndex::TextOccurrences& SeparatorIndex::ForAnother(const std::string& text) {
     const auto held = Holding(text);
     if (held != texts_.end()) {
         std::rotate(held, std::next(held), texts_.end());

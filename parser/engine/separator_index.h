@@ -418,7 +418,12 @@ public:
     // separators); forgets the texts met so far.
     void NumberAfter(std::shared_ptr<const SeparatorNumbers> declared);
     // The entry of text, made when it is new; valid until the next call.
-    TextOccurrences& For(const std::string& text);
+    // Inline for the text asked last: the children of one parent ask for
+    // its text one after the other, on every pass.
+    TextOccurrences& For(const std::string& text) {
+        if (!texts_.empty() && *texts_.back()->Text() == text) return *texts_.back();
+        return ForAnother(text);
+    }
     // The number of texts in this parse (SeparatorNumbers::Number).
     uint32_t Number(SeparatorTexts& texts) { return Numbers().Number(texts); }
     // A copy of text for candidates cut from it to share: the one made
@@ -428,6 +433,8 @@ public:
 
 private:
     using Entries = std::vector<std::unique_ptr<TextOccurrences>>;
+    // For a text other than the one asked last.
+    TextOccurrences& ForAnother(const std::string& text);
     // The entry that holds text's bytes, the most recently used first;
     // texts_.end() when none does.
     Entries::iterator Holding(const std::string& text);
