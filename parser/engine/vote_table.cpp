@@ -134,6 +134,7 @@ void OptionVoteTable::Erase(FieldNode* node) {
     if (Slot* slot = Find(node)) {
         if (Claims(node)) {
             node->voteTable = nullptr;
+            node->voteTableSerial = 0;
         } else {
             others_.erase(node);
         }

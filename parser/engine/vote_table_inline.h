@@ -14,7 +14,8 @@ namespace sft {
 
 inline bool OptionVoteTable::Claims(const FieldNode* node) const {
     // Erasing a claimed entry drops the claim, so a claim names a live slot.
-    return node != nullptr && node->voteTable == this && node->voteTableSerial == serial_;
+    // Serials are unique in the process: the serial alone names the table.
+    return node != nullptr && node->voteTableSerial == serial_;
 }
 
 inline OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
