@@ -64,7 +64,7 @@ const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, cons
     return nullptr;
 }
 
-uint32_t LocationMemo::Keep(const std::string& text, uint32_t& last) {
+inline uint32_t LocationMemo::Keep(const std::string& text, uint32_t& last) {
     if (last != kNoText && texts_[last] == text) return last;
     if (textsUsed_ == texts_.size()) texts_.emplace_back();
     texts_[textsUsed_].assign(text);
@@ -113,7 +113,7 @@ bool LocationMemo::EmptyForReuse() {
     return room <= kKeptRoomBytes;
 }
 
-LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
+inline LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
                                           const PositionState& state) {
     if (SlotOf(node, index, option) == nullptr) {
         // A specification has up to about a hundred options, most with one
@@ -140,7 +140,7 @@ LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, Loca
     return slot;
 }
 
-LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
+inline LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
     if (slot.count < slot.taken) return entries_[slot.entries[slot.count++]];
     if (slot.taken < kStatesPerOption) {
         entries_.emplace_back();
@@ -155,7 +155,7 @@ LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
     return oldest;
 }
 
-void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list) {
+inline void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list) {
     PositionOutcome& outcome = entry.outcome;
     const auto first = candidates_.begin() + outcome.firstCandidate;
     // What the state before left beyond the new list would keep its texts
