@@ -114,7 +114,7 @@ bool LocationMemo::EmptyForReuse() {
 }
 
 inline LocationMemo::Slot& LocationMemo::SlotFor(const FieldNode& node, int index, LocationOption& option,
-                                          const PositionState& state) {
+                                                 const PositionState& state) {
     if (SlotOf(node, index, option) == nullptr) {
         // A specification has up to about a hundred options, most with one
         // state: moving slots and entries as the lists grow would cost more
