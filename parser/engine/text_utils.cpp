@@ -354,12 +354,23 @@ public:
         size_t next;  // the next entry of its bucket, or kNone
     };
 
-    const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text) const {
+    // What Find learnt of a text, for Add to keep a match of that same text:
+    // its hash, worked out once for both.
+    struct TextSeen {
+        size_t hash = 0;
+        bool hashed = false;
+    };
+
+    const Entry* Find(MatchKind kind, const pcre2_code* code, std::string_view text, TextSeen& seen) const {
+        seen.hash = TextHash(text);
+        seen.hashed = true;
         if (entries_.empty()) return nullptr;
-        const size_t key = KeyOf(kind, code, TextHash(text));
+        const size_t key = KeyOf(kind, code, seen.hash);
         for (size_t i = heads_[key & (heads_.size() - 1)]; i != kNone; i = entries_[i].next) {
             const Entry& entry = entries_[i];
-            if (entry.key == key && entry.kind == kind && entry.code.get() == code && TextOf(entry) == text) {
+            // TextHash compared the text with the text met last already.
+            if (entry.key == key && entry.kind == kind && entry.code.get() == code &&
+                (entry.textOwner == lastText_ || TextOf(entry) == text)) {
                 lastText_ = entry.textOwner;
                 return &entry;
             }
@@ -368,9 +379,9 @@ public:
     }
 
     void Add(MatchKind kind, const CompiledPattern& code, std::string_view text, const MatchResult& result,
-             long long steps) {
+             long long steps, const TextSeen& seen) {
         if (text.size() > kMaxTextBytes) return;
-        const size_t textHash = TextHash(text);
+        const size_t textHash = seen.hashed ? seen.hash : TextHash(text);
         if (entries_.size() >= kMaxEntries || bytes_ + text.size() > kMaxBytes) Clear();
         bytes_ += text.size();
         // The text met last is an entry's already: pattern after pattern
@@ -506,18 +517,21 @@ public:
     // The recorded result, charged to the budget; null when there is none or
     // the budget has fewer steps left than the match cost, so that running
     // it again stops where it always would have.
+    // seen: what the look-up learnt of the text, for Record.
     static const MatchResult* Replay(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
-                                     std::string_view text) {
+                                     std::string_view text, MatchMemo::TextSeen& seen) {
         if (budget.Exhausted()) return nullptr;
-        const MatchMemo::Entry* entry = budget.work_ ? budget.work_->found.Find(kind, code.get(), text) : nullptr;
+        const MatchMemo::Entry* entry =
+            budget.work_ ? budget.work_->found.Find(kind, code.get(), text, seen) : nullptr;
         if (!entry || entry->steps > budget.limit_ - budget.spent_) return nullptr;
         budget.spent_ += entry->steps;
         return &entry->result;
     }
 
     static void Record(PatternWorkBudget& budget, MatchKind kind, const CompiledPattern& code,
-                       std::string_view text, const MatchResult& result, long long steps) {
-        Of(budget).found.Add(kind, code, text, result, steps);
+                       std::string_view text, const MatchResult& result, long long steps,
+                       const MatchMemo::TextSeen& seen) {
+        Of(budget).found.Add(kind, code, text, result, steps, seen);
     }
 
     ~PatternWork() { Spares().Give(std::move(matchData)); }
@@ -545,11 +559,12 @@ template <typename Run, typename Use>
 auto Remembered(PatternWorkBudget* budget, MatchKind kind, const CompiledPattern& code, std::string_view text, Run run,
                 Use use) {
     if (!budget || !budget->Remembers()) return use(run());
-    if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text)) return use(*kept);
+    MatchMemo::TextSeen seen;
+    if (const MatchResult* kept = PatternWork::Replay(*budget, kind, code, text, seen)) return use(*kept);
     const long long before = budget->Spent();
     MatchResult result = run();
     // A match that the budget cut short is no result to repeat.
-    if (!budget->Exhausted()) PatternWork::Record(*budget, kind, code, text, result, budget->Spent() - before);
+    if (!budget->Exhausted()) PatternWork::Record(*budget, kind, code, text, result, budget->Spent() - before, seen);
     return use(std::move(result));
 }
 
