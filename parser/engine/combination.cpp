@@ -168,10 +168,13 @@ void SwitchToBetterValidated(FieldNode& field, int passed) {
     }
 }
 
+// A plain loop: the unrolled search costs more than the one or two options
+// that most fields have.
 bool HasCandidates(const FieldNode& field) {
-    const std::vector<LocationOption>& options = field.location.options;
-    return std::any_of(options.begin(), options.end(),
-                       [](const LocationOption& option) { return !option.candidates.empty(); });
+    for (const LocationOption& option : field.location.options) {
+        if (!option.candidates.empty()) return true;
+    }
+    return false;
 }
 
 // Each step on the value and then on every candidate, before the next step.

@@ -84,6 +84,9 @@ size_t BytesHeld(const std::vector<SharedText>& texts) {
     return bytes;
 }
 
+// A trim gives such a text back as it is, whatever its argument.
+bool EndsInBlank(std::string_view text) { return !text.empty() && (text.front() == ' ' || text.back() == ' '); }
+
 size_t KeyOf(size_t stepIndex, std::string_view text) {
     return std::hash<std::string_view>()(text) * 31 + stepIndex;
 }
@@ -219,6 +222,8 @@ void StepResults::SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<L
 }
 
 void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step) {
+    // Most values that a trim meets have no blank at either end.
+    if (step.type == PST_TRIM && !EndsInBlank(text)) return;
     if (step.rewritesBytes) {
         RewriteBytes(step.byteRewrite, text);
         return;

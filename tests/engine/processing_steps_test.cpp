@@ -116,6 +116,10 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
         {R"({"Trim": false})", "  a  ", "  a  "},
         {R"({"Trim": true})", "  a b  ", "a b"},
         {R"({"Trim": true})", "    ", ""},
+        {R"({"Trim": true})", " ", ""},
+        {R"({"Trim": true})", " a b", "a b"},  // a blank at one end only
+        {R"({"Trim": true})", "a b ", "a b"},
+        {R"({"Trim": true})", "ab", "ab"},
         {R"({"Trim": true})", "\ta \n", "\ta \n"},
         {R"({"Trim": true})", "", ""},
         {R"({"SearchRegEx": "[0-9]+"})", "ab12cd34", "12"},
