@@ -15,6 +15,7 @@
 #include "parser/spec/json_reader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -294,9 +295,19 @@ PreparedDeclarations::PreparedDeclarations(const Json::Value& fields_, const Ded
 }
 
 bool IsPlausibleCodeText(const std::string& text) {
+    // Eight bytes at a time: a high byte is one with its top bit set, and
+    // most texts have none.
+    constexpr uint64_t kTopBits = 0x8080808080808080ULL;
     int highBytes = 0;
-    for (const char byte : text) {
-        if (static_cast<unsigned char>(byte) >= 0x80 && ++highBytes > kMaxHighBytes) return false;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        for (word &= kTopBits; word != 0; word &= word - 1) ++highBytes;
+        if (highBytes > kMaxHighBytes) return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80 && ++highBytes > kMaxHighBytes) return false;
     }
     if (text.empty()) return true;
     const long long percent = static_cast<long long>(highBytes) * 100 / static_cast<long long>(text.size());

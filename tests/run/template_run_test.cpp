@@ -53,13 +53,24 @@ TEST(PlausibilityTest, HighBytesBeyondNineOrTenPercentAreNoCodeText) {
         bool plausible;
     };
     const Case cases[] = {
-        {100, 10, false}, {91, 9, true}, {90, 9, false}, {1000, 10, false},
-        {1000, 9, true},  {20, 2, false}, {21, 2, true},  {5, 0, true},
+        {100, 10, false}, {91, 9, true}, {90, 9, false}, {1000, 10, false}, {1000, 9, true},
+        {20, 2, false},   {21, 2, true}, {5, 0, true},   {13, 1, true},     {10, 1, false},
     };
+    // The high bytes every other byte from the start, from the end, and next
+    // to each other in the last bytes.
     for (const Case& c : cases) {
-        std::string text(c.length, 'A');
-        for (int i = 0; i < c.highBytes; ++i) text[static_cast<size_t>(i) * 2] = static_cast<char>(0x80 + i * 12);
-        EXPECT_EQ(IsPlausibleCodeText(text), c.plausible) << c.length << " bytes, " << c.highBytes << " high";
+        for (const size_t step : {2, 1}) {
+            for (const bool fromEnd : {false, true}) {
+                std::string text(c.length, 'A');
+                for (int i = 0; i < c.highBytes; ++i) {
+                    const size_t at = static_cast<size_t>(i) * step;
+                    text[fromEnd ? c.length - 1 - at : at] = static_cast<char>(0x80 + i * 12);
+                }
+                EXPECT_EQ(IsPlausibleCodeText(text), c.plausible)
+                    << c.length << " bytes, " << c.highBytes << " high, " << (fromEnd ? "from the end" : "from the start")
+                    << " every " << step;
+            }
+        }
     }
 }
 
