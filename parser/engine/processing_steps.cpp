@@ -207,11 +207,13 @@ void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
     }
 }
 
-// The searches give an empty text back as it is: with no pattern, or when
-// the pattern can match nothing there (a match must be at least one byte).
-bool SearchSkipsEmptyText(const ProcessingStep& step) {
-    if (step.type != PST_SEARCH_REGEX && step.type != PST_SEARCH_ALL_COMBINE) return false;
-    return step.args.empty() || step.args[0].empty() || SearchCostsNothingOnEmptyText(step.args[0]);
+// The bytes below which a search finds nothing at no cost; with no pattern
+// it gives the text back, which for the empty text is the same. 0 for the
+// other steps.
+size_t SearchRunsFrom(const ProcessingStep& step) {
+    if (step.type != PST_SEARCH_REGEX && step.type != PST_SEARCH_ALL_COMBINE) return 0;
+    if (step.args.empty() || step.args[0].empty()) return 1;
+    return SearchCostsNothingBelow(step.args[0]);
 }
 
 }  // namespace
@@ -320,7 +322,7 @@ PreProcessPlan::PreProcessPlan(const Json::Value& preProcess, const DedicatedFun
         if (entry.isConversion && functions) entry.function = functions->Find(entry.functionName);
         if (!entry.isConversion) {
             ParseProcessingSteps(entry.step, *element);
-            entry.skipsEmptyText = SearchSkipsEmptyText(entry.step);
+            entry.runsFrom = SearchRunsFrom(entry.step);
         }
         entries.push_back(std::move(entry));
     }
@@ -351,7 +353,7 @@ bool RunPreProcessList(const CCodeTemplateBase& loaded, const PreProcessPlan& pl
         }
         // The first step reads the code bytes in place.
         const std::string& text = started ? current : input;
-        if (text.empty() && entry.skipsEmptyText) {
+        if (text.size() < entry.runsFrom) {
             current.clear();
         } else {
             current = ApplyProcessingStep(loaded, text, entry.step);

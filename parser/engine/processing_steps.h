@@ -31,9 +31,10 @@ struct PreProcessPlan {
         std::string functionName;
         const DedicatedFunction* function = nullptr;  // its entry in functions, when found
         ProcessingStep step;
-        // A search that finds nothing in an empty text at no cost: an
-        // empty text passes it unchanged without running it.
-        bool skipsEmptyText = false;
+        // A search finds nothing, at no cost, in a text shorter than this
+        // (as a search without a pattern gives back an empty text): such a
+        // text gives an empty one without running it.
+        size_t runsFrom = 0;
     };
     // Without a "PreProcess" member the code bytes are the text.
     bool hasList = false;

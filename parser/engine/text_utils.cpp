@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -645,15 +646,17 @@ bool RegexSearchFinds(const std::string& text, const std::string& pattern) {
     return Search(text, pattern, true, false, [](const MatchResult& found) { return !found.spans.empty(); });
 }
 
-bool SearchCostsNothingOnEmptyText(const std::string& pattern) {
+size_t SearchCostsNothingBelow(const std::string& pattern) {
     const CompiledPattern code = CompiledFor(pattern, true, currentBudget);
-    if (!code) return true;
+    if (!code) return SIZE_MAX;
     uint32_t minLength = 0;
     uint32_t options = 0;
-    if (pcre2_pattern_info(code.get(), PCRE2_INFO_MINLENGTH, &minLength) != 0) return false;
-    if (pcre2_pattern_info(code.get(), PCRE2_INFO_ALLOPTIONS, &options) != 0) return false;
-    return minLength > 0 && (options & PCRE2_NO_START_OPTIMIZE) == 0;
+    if (pcre2_pattern_info(code.get(), PCRE2_INFO_MINLENGTH, &minLength) != 0) return 0;
+    if (pcre2_pattern_info(code.get(), PCRE2_INFO_ALLOPTIONS, &options) != 0) return 0;
+    return (options & PCRE2_NO_START_OPTIMIZE) == 0 ? minLength : 0;
 }
+
+bool SearchCostsNothingOnEmptyText(const std::string& pattern) { return SearchCostsNothingBelow(pattern) > 0; }
 
 bool PatternCompiles(const std::string& pattern, bool searched) {
     return CompilePattern(searched ? CollapseBackslashRuns(pattern) : pattern) != nullptr;

@@ -53,9 +53,13 @@ std::string RegexSearchFirst(const std::string& text, const std::string& pattern
 bool RegexSearchFinds(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
+// The bytes a text must have for a search with the pattern to find a match
+// or to cost any budget: its matches' least length, which the engine checks
+// before any attempt; 0 when the engine does not check; every text's size
+// and more when the pattern does not compile.
+size_t SearchCostsNothingBelow(const std::string& pattern);
 // True when a search with the pattern finds nothing in the empty text and
-// costs no budget there: the pattern does not compile, or each of its matches
-// is at least one byte long, which the engine checks before any attempt.
+// costs no budget there.
 bool SearchCostsNothingOnEmptyText(const std::string& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched
 // false) or as the searches read it (searched true); a pattern it does not

@@ -695,6 +695,36 @@ TEST_F(RunPreProcessTest, SearchesOverAnEmptyTextCostWhatRunningThemCosts) {
     }
 }
 
+// A text shorter than every match of a search's pattern is not searched; one
+// as long as the shortest match is. Either way the run ends as running its
+// steps does, at the same cost.
+TEST_F(RunPreProcessTest, SearchesOverShortTextsCostWhatRunningThemCosts) {
+    const char* const patterns[] = {"P[A-Z]{3}\\s*", "(?:^|[^A-Z])P[A-Z]{3}(?![A-Z])", "[A-Z0-9<]{2,}", "x?", "("};
+    const char* const texts[] = {"", "P", "PAB", "PABC", " PABC", "PABCD", "<<", "Q"};
+    for (const char* pattern : patterns) {
+        const std::string patternJson = Json::valueToQuotedString(pattern);
+        for (const std::string& step :
+             {R"({"SearchRegEx": )" + patternJson + "}", R"({"SearchAllWithRegExAndCombine": [)" + patternJson + R"(, "-"]})"}) {
+            for (const char* text : texts) {
+                std::string expected = text;
+                long long expectedSpent = 0;
+                {
+                    PatternWorkBudget budget;
+                    expected = ApplyProcessingStep(spec, expected, ReadStep(step));
+                    expectedSpent = budget.Spent();
+                }
+                PatternWorkBudget budget;
+                const int code = Run(R"({"PreProcess": [)" + step + "]}", text);
+                EXPECT_EQ(code, expected.empty() ? -90005 : 0) << step << " on '" << text << "'";
+                if (code == 0) {
+                    EXPECT_EQ(spec.root->rawValue, expected) << step << " on '" << text << "'";
+                }
+                EXPECT_EQ(budget.Spent(), expectedSpent) << step << " on '" << text << "'";
+            }
+        }
+    }
+}
+
 TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
     struct Case {
         const char* pattern;
