@@ -177,6 +177,15 @@ bool HasCandidates(const FieldNode& field) {
     return false;
 }
 
+// Whether all the steps give an empty text back empty; a plain loop too,
+// over the one or two steps that most lists have.
+bool KeepEmptyTextEmpty(const SharedList<ProcessingStep>& steps) {
+    for (const ProcessingStep& step : steps) {
+        if (!KeepsEmptyTextEmpty(step)) return false;
+    }
+    return true;
+}
+
 // Each step on the value and then on every candidate, before the next step.
 void RunSteps(CCodeTemplate& spec, FieldNode& field) {
     for (const ProcessingStep& step : field.location.postProcess) {
@@ -245,7 +254,7 @@ void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
     if (!HasCandidates(field)) {
         // Most fields of a long declaration locate nothing in a given code:
         // an empty value stays empty.
-        if (field.value.empty() && std::all_of(steps.begin(), steps.end(), KeepsEmptyTextEmpty)) return;
+        if (field.value.empty() && KeepEmptyTextEmpty(steps)) return;
         for (const ProcessingStep& step : steps) results.ApplyInPlace(spec, field.value, step);
         return;
     }
