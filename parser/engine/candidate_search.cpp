@@ -513,7 +513,7 @@ int Search(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     Candidate best;
     bool tried = false;
 
-    std::vector<LocationOption>& options = field.location.options;
+    OptionList& options = field.location.options;
     const bool nothingToTry = options.empty() || (options.size() == 1 && options.front().candidates.empty());
     const bool unitTrial = field.fitsPatternUnit && spec.featureCounts.fewerThanMax;
     float margin = 1.0f;

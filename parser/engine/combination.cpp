@@ -96,7 +96,7 @@ void CombineByMutualVerification(CCodeTemplate& spec, FieldNode& field) {
     const std::map<std::string, int> counts = LocateAndCount(spec, field);
     // One text means at least one option, and all of them agree.
     if (counts.size() == 1) {
-        std::vector<LocationOption>& options = field.location.options;
+        OptionList& options = field.location.options;
         // Option 0 may have found nothing to cut (a position option without
         // references or separators); then an option that holds the agreed
         // text stands in for it.
@@ -116,7 +116,7 @@ void CombineByMutualVerification(CCodeTemplate& spec, FieldNode& field) {
 // False when the field was cleared for want of a parent text; then nothing
 // after the location may run.
 bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
-    std::vector<LocationOption>& options = field.location.options;
+    OptionList& options = field.location.options;
     for (size_t i = 0; i < options.size(); ++i) {
         const bool jsonKey = options[i].kind == OPT_JSON_KEY;
         if (!jsonKey && ParentText(field).empty()) {
@@ -151,7 +151,7 @@ bool CombineByPriority(CCodeTemplate& spec, FieldNode& field) {
 // current state did. Options worth a second look: those scored 0 or above,
 // else the selected one.
 void SwitchToBetterValidated(FieldNode& field, int passed) {
-    const std::vector<LocationOption>& options = field.location.options;
+    const OptionList& options = field.location.options;
     const auto revisit = [&](size_t index) {
         const Candidate* best = MostRulesPassed(options[index].candidates);
         if (best != nullptr && best->passedRules > passed && best->isReliable) ApplyCandidate(field, *best);

@@ -19,7 +19,7 @@ constexpr int kUnratedPassRatio = 50;
 enum class Verdict { kNoConflict, kALoses, kBLoses, kTrimA, kRestart };
 
 const LocationOption* SelectedOption(const FieldNode& field) {
-    const std::vector<LocationOption>& options = field.location.options;
+    const OptionList& options = field.location.options;
     const int selected = field.location.selectedOption;
     if (selected < 0 || static_cast<size_t>(selected) >= options.size()) return nullptr;
     return &options[static_cast<size_t>(selected)];

@@ -452,7 +452,7 @@ void ApplyCandidate(FieldNode& node, const Candidate& candidate) {
 }
 
 bool TakeNextCandidate(FieldNode& node) {
-    std::vector<LocationOption>& options = node.location.options;
+    OptionList& options = node.location.options;
     if (options.empty()) return false;
     const int selected = node.location.selectedOption;
     const bool selectedValid = selected >= 0 && static_cast<size_t>(selected) < options.size();

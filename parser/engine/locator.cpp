@@ -513,7 +513,7 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
 }
 
 std::string Locate(CCodeTemplate& spec, FieldNode& node, int index, const std::string*& text, bool wantsText) {
-    std::vector<LocationOption>& options = node.location.options;
+    OptionList& options = node.location.options;
     if (index < 0 || static_cast<size_t>(index) >= options.size()) return "";
     LocationOption& option = options[static_cast<size_t>(index)];
     if (text->empty()) {

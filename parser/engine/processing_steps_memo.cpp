@@ -45,7 +45,7 @@ bool DependsOnTextAlone(const ProcessingStep& step) {
 // True when the field holds the texts before the steps: the first half of
 // texts.candidates.
 bool HoldsTexts(const FieldNode& field, const StepResults::FieldTexts& texts) {
-    const std::vector<LocationOption>& options = field.location.options;
+    const OptionList& options = field.location.options;
     if (field.value != texts.value || options.size() != texts.counts.size()) return false;
     size_t next = 0;
     for (size_t i = 0; i < options.size(); ++i) {
@@ -121,7 +121,7 @@ bool StepResults::Keeps(const FieldNode& field) {
 StepResults::FieldTexts StepResults::Capture(const FieldNode& field) {
     FieldTexts texts;
     texts.value = field.value;
-    const std::vector<LocationOption>& options = field.location.options;
+    const OptionList& options = field.location.options;
     texts.counts.reserve(options.size());
     size_t total = 0;
     for (const LocationOption& option : options) {
@@ -168,7 +168,7 @@ SharedText StepResults::Rewritten(const CCodeTemplate& spec, const SharedText& t
     return Result(spec, text.view(), step, text);
 }
 
-void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+void StepResults::ApplyToCandidates(const CCodeTemplate& spec, OptionList& options,
                                     const ProcessingStep& step) {
     if (IsCut(step)) {
         size_t from = 0;
@@ -194,7 +194,7 @@ void StepResults::ApplyToCandidates(const CCodeTemplate& spec, std::vector<Locat
     }
 }
 
-void StepResults::SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+void StepResults::SwapBytesOfCandidates(const CCodeTemplate& spec, OptionList& options,
                                         const ProcessingStep& step) {
     const ByteRewrite& rewrite = step.byteRewrite;
     if (!rewrite.drops && rewrite.replacement == rewrite.search) return;

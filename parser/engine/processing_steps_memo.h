@@ -20,6 +20,7 @@ namespace sft {
 class CCodeTemplate;
 class FieldNode;
 struct LocationOption;
+class OptionList;
 struct ByteRewrite;
 struct ProcessingStep;
 
@@ -61,7 +62,7 @@ public:
     // Apply on every candidate of every option, in place: a cut narrows
     // each text where it stands, and a text the step leaves as is keeps its
     // bytes untouched.
-    void ApplyToCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+    void ApplyToCandidates(const CCodeTemplate& spec, OptionList& options,
                            const ProcessingStep& step);
     // The same on a field's value, in place where the step allows.
     void ApplyInPlace(const CCodeTemplate& spec, std::string& text, const ProcessingStep& step);
@@ -91,7 +92,7 @@ private:
 
     // ApplyToCandidates for a step that rewrites bytes one by one: only
     // the texts that hold the byte change.
-    void SwapBytesOfCandidates(const CCodeTemplate& spec, std::vector<LocationOption>& options,
+    void SwapBytesOfCandidates(const CCodeTemplate& spec, OptionList& options,
                                const ProcessingStep& step);
     // ApplyInPlace for a step other than a cut or a byte rewrite: kept
     // apart, a cut costs no more than a cut.

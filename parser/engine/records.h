@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -295,6 +296,116 @@ private:
     SharedValue<OptionDeclaration> declaration;
 };
 
+// A field's location options. Nearly every field declares one, and every
+// run copies the declared tree and releases it again: a single option lives
+// in the list itself, and only several take an allocation. Adding an option
+// moves the others, as a vector's growth does.
+class OptionList {
+public:
+    using value_type = LocationOption;
+    using iterator = LocationOption*;
+    using const_iterator = const LocationOption*;
+
+    OptionList() = default;
+    explicit OptionList(size_t count) { resize(count); }
+    // The options of a vector, as a list made of them elsewhere.
+    OptionList(std::vector<LocationOption> options) {
+        if (options.size() == 1) {
+            one_.emplace(std::move(options.front()));
+        } else {
+            many_ = std::move(options);
+        }
+    }
+    OptionList(const OptionList& other) { CopyFrom(other); }
+    OptionList& operator=(const OptionList& other) {
+        if (this != &other) {
+            clear();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    // A list moved from is empty.
+    OptionList(OptionList&& other) noexcept : one_(std::move(other.one_)), many_(std::move(other.many_)) {
+        other.clear();
+    }
+    OptionList& operator=(OptionList&& other) noexcept {
+        if (this != &other) {
+            one_ = std::move(other.one_);
+            many_ = std::move(other.many_);
+            other.clear();
+        }
+        return *this;
+    }
+
+    iterator begin() { return one_ ? &*one_ : many_.data(); }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return one_ ? &*one_ : many_.data(); }
+    const_iterator end() const { return begin() + size(); }
+    size_t size() const { return one_ ? 1 : many_.size(); }
+    bool empty() const { return size() == 0; }
+    LocationOption& operator[](size_t index) { return begin()[index]; }
+    const LocationOption& operator[](size_t index) const { return begin()[index]; }
+    LocationOption& front() { return *begin(); }
+    const LocationOption& front() const { return *begin(); }
+    LocationOption& back() { return end()[-1]; }
+    const LocationOption& back() const { return end()[-1]; }
+
+    void clear() {
+        one_.reset();
+        many_.clear();
+    }
+    template <typename... Args>
+    LocationOption& emplace_back(Args&&... args) {
+        if (empty() && many_.capacity() == 0) return one_.emplace(std::forward<Args>(args)...);
+        // Made first: the arguments may name an option of this list.
+        LocationOption option(std::forward<Args>(args)...);
+        Spill();
+        return many_.emplace_back(std::move(option));
+    }
+    void push_back(const LocationOption& option) { emplace_back(option); }
+    void push_back(LocationOption&& option) { emplace_back(std::move(option)); }
+    void resize(size_t count) {
+        if (count == size()) return;
+        if (count == 0) {
+            clear();
+        } else if (count == 1 && !one_ && many_.empty()) {
+            one_.emplace();
+        } else {
+            Spill();
+            many_.resize(count);
+        }
+    }
+    void assign(size_t count, const LocationOption& option) {
+        const LocationOption copy(option);  // option may be one of this list's
+        clear();
+        if (count == 1) {
+            one_.emplace(copy);
+        } else {
+            many_.assign(count, copy);
+        }
+    }
+
+private:
+    // Into an empty list.
+    void CopyFrom(const OptionList& other) {
+        if (other.one_) {
+            one_.emplace(*other.one_);
+        } else if (!other.many_.empty()) {
+            many_ = other.many_;
+        }
+    }
+    // The single option moves into the vector, which will hold the others.
+    void Spill() {
+        if (!one_) return;
+        many_.reserve(2);
+        many_.push_back(std::move(*one_));
+        one_.reset();
+    }
+
+    std::optional<LocationOption> one_;  // when set, many_ is empty
+    std::vector<LocationOption> many_;
+};
+
 // A "ReplaceAll" of one byte by one byte or by nothing works byte by byte:
 // no occurrence can form anew and no budget is ever reached.
 struct ByteRewrite {
@@ -338,7 +449,7 @@ struct ValidationRule {
 };
 
 struct FieldLocation {
-    std::vector<LocationOption> options;
+    OptionList options;
     SharedList<ProcessingStep> postProcess;
     int combinationType = kCombinePriorityOrder;
     int selectedOption = 0;  // index into options of the applied candidate's option

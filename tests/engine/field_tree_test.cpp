@@ -264,6 +264,80 @@ TEST(SharedListTest, ListsKeptInAStoreAreSharedWithoutOwners) {
     EXPECT_EQ(none.size(), 1u);
 }
 
+// A field's options: one lives in the list itself, several in an
+// allocation. Every way of growing, copying, moving and shrinking a list
+// keeps each option's contents in their order.
+TEST(OptionListTest, KeepsOptionsInOrderWhereverTheyLive) {
+    auto option = [](int score) {
+        LocationOption made;
+        made.score = score;
+        made.Declare().premise = "p" + std::to_string(score);
+        made.candidates.emplace_back("v", "v", 0, 1, 0, 1, 0);
+        return made;
+    };
+    auto scores = [](const OptionList& list) {
+        std::vector<int> found;
+        for (const LocationOption& each : list) found.push_back(each.score);
+        return found;
+    };
+    OptionList list;
+    EXPECT_TRUE(list.empty());
+    list.push_back(option(1));
+    EXPECT_EQ(scores(list), (std::vector<int>{1}));
+    // The single option moves out of the list itself as a second comes,
+    // here one copied from it.
+    list.push_back(list.front());
+    list.emplace_back(option(2));
+    EXPECT_EQ(scores(list), (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(list[1].declared().premise, "p1");
+    EXPECT_EQ(list[1].candidates.size(), 1u);
+    EXPECT_EQ(list.back().declared().premise, "p2");
+
+    OptionList one;
+    one.push_back(option(7));
+    for (const OptionList* source : {&list, &one}) {
+        const std::vector<int> before = scores(*source);
+        OptionList copied(*source);
+        OptionList assigned;
+        assigned.push_back(option(9));
+        assigned = *source;
+        EXPECT_EQ(scores(copied), before);
+        EXPECT_EQ(scores(assigned), before);
+        copied.front().score = 100;  // a copy is the copy's own
+        EXPECT_EQ(scores(*source), before);
+        OptionList moved(std::move(assigned));
+        EXPECT_EQ(scores(moved), before);
+        EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): what a move leaves is part of the type
+        OptionList moveAssigned;
+        moveAssigned = std::move(moved);
+        EXPECT_EQ(scores(moveAssigned), before);
+        EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+    }
+
+    struct Resize {
+        size_t from;
+        size_t to;
+    };
+    for (const Resize& c : {Resize{0, 1}, Resize{1, 3}, Resize{3, 1}, Resize{3, 0}, Resize{1, 0}, Resize{2, 2}}) {
+        OptionList sized;
+        for (size_t i = 0; i < c.from; ++i) sized.push_back(option(static_cast<int>(i) + 1));
+        sized.resize(c.to);
+        std::vector<int> expected;
+        for (size_t i = 0; i < c.to; ++i) expected.push_back(i < c.from ? static_cast<int>(i) + 1 : 0);
+        EXPECT_EQ(scores(sized), expected) << c.from << " to " << c.to;
+        sized.push_back(option(5));  // and it still grows after
+        expected.push_back(5);
+        EXPECT_EQ(scores(sized), expected) << c.from << " to " << c.to;
+    }
+    for (size_t count : {0u, 1u, 2u}) {
+        OptionList filled = list;
+        filled.assign(count, filled.back());  // an option of the list itself
+        EXPECT_EQ(scores(filled), std::vector<int>(count, 2)) << count;
+    }
+    EXPECT_EQ(scores(OptionList(std::vector<LocationOption>{option(3)})), (std::vector<int>{3}));
+    EXPECT_EQ(scores(OptionList(2)), (std::vector<int>{0, 0}));
+}
+
 // root
 // +- a ("A")
 // |  +- b

@@ -302,7 +302,7 @@ TEST(StepResultsTest, SwapsOfCandidatesFromSourcesInTurn) {
     CCodeTemplate spec;
     StepResults record;
     for (const ProcessingStep& step : {ReplaceAllStep("<", "-"), ReplaceAllStep("<", "+")}) {
-        std::vector<LocationOption> options(2);
+        OptionList options(2);
         std::vector<std::string> expected;
         for (size_t k = 0; k < sizeof(order) / sizeof(order[0]); ++k) {
             const auto& source = sources[order[k]];
@@ -343,7 +343,7 @@ TEST(StepResultsTest, CandidatesOfAllOptionsGetEachStepsResult) {
     CCodeTemplate spec;
     StepResults record;
     for (const Case& c : cases) {
-        std::vector<LocationOption> options(3);  // the middle one empty
+        OptionList options(3);  // the middle one empty
         for (size_t k = 0; k < cuts.size(); ++k) {
             Candidate candidate("", "", 0, 0, 0, 0, 0);
             candidate.value = SharedText(parent, cuts[k].first, cuts[k].second);
