@@ -45,6 +45,7 @@ using NodeList = std::vector<FieldNode*>;
 
 // Weights and reference counts grow with every pass, without bound.
 void AddSaturating(int& target, int64_t amount) { target = ClampToInt(static_cast<int64_t>(target) + amount); }
+void AddSaturating(int& target, int amount) { target = SaturatingAdd(target, amount); }
 
 // Nearest integer, halves away from zero.
 int RoundHalfAway(double value) {

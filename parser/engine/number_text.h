@@ -22,5 +22,20 @@ inline int ClampToInt(int64_t value) {
     return static_cast<int>(value);
 }
 
+// a + b and a - b, saturating at the int range as ClampToInt does: every
+// vote and most weights are two ints, for which the processor's overflow
+// flag answers without widening.
+inline int SaturatingAdd(int a, int b) {
+    int sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT_MAX : INT_MIN;
+}
+
+inline int SaturatingSubtract(int a, int b) {
+    int difference;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? INT_MAX : INT_MIN;
+}
+
 }  // namespace sft
 }  // namespace korvanto

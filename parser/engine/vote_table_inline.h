@@ -25,12 +25,12 @@ inline OptionVoteTable::Slot& OptionVoteTable::SlotOf(const FieldNode* node) {
 
 inline void OptionVoteTable::Add(const FieldNode* node, int amount) {
     Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) + amount));
+    Write(slot, SaturatingAdd(slot.total, amount));
 }
 
 inline void OptionVoteTable::Subtract(const FieldNode* node, int amount) {
     Slot& slot = SlotOf(node);
-    Write(slot, ClampToInt(static_cast<int64_t>(slot.total) - amount));
+    Write(slot, SaturatingSubtract(slot.total, amount));
 }
 
 inline int OptionVoteTable::GetTotal(const FieldNode* node) { return SlotOf(node).total; }

@@ -32,12 +32,29 @@ TEST_F(VoteTableTest, OperationsOnUnknownNodesStartFromZero) {
 }
 
 TEST_F(VoteTableTest, TotalsSaturateInsteadOfOverflowing) {
-    table.SetTotal(&a, INT_MAX - 1);
-    table.Add(&a, 10);
-    EXPECT_EQ(table.GetTotal(&a), INT_MAX);
-    table.SetTotal(&a, INT_MIN + 1);
-    table.Subtract(&a, INT_MAX);
-    EXPECT_EQ(table.GetTotal(&a), INT_MIN);
+    // Negative amounts run the other way: both ends from both operations.
+    const struct {
+        int start;
+        bool add;
+        int amount;
+        int total;
+    } cases[] = {
+        {INT_MAX - 1, true, 10, INT_MAX},        {INT_MIN + 1, false, INT_MAX, INT_MIN},
+        {INT_MIN + 1, true, -10, INT_MIN},       {INT_MAX - 1, false, -10, INT_MAX},
+        {0, false, INT_MIN, INT_MAX},            {-1, true, INT_MIN, INT_MIN},
+        {INT_MAX - 10, true, 10, INT_MAX},       {INT_MIN + 10, false, 10, INT_MIN},
+        {INT_MAX, true, -10, INT_MAX - 10},      {INT_MIN, false, -10, INT_MIN + 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << (c.add ? " + " : " - ") << c.amount);
+        table.SetTotal(&a, c.start);
+        if (c.add) {
+            table.Add(&a, c.amount);
+        } else {
+            table.Subtract(&a, c.amount);
+        }
+        EXPECT_EQ(table.GetTotal(&a), c.total);
+    }
 }
 
 TEST_F(VoteTableTest, SnapshotsPutTotalsBack) {
