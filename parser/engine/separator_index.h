@@ -3,6 +3,7 @@
 // for the same separators by every pass over its children.
 #pragma once
 
+#include "parser/engine/number_text.h"
 #include "parser/engine/shared_value.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ private:
             sum += static_cast<int64_t>(text.size());
             ++count;
         }
-        return count == 0 ? 0 : static_cast<int>(std::min<int64_t>(sum / count, INT_MAX));
+        return count == 0 ? 0 : ClampToInt(sum / count);
     }
 
     SharedValue<List> texts_;

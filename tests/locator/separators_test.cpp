@@ -517,7 +517,7 @@ std::vector<Candidate> PairEndsBeforeStarts(int n) {
 
 TEST(PairSeparatorsTest, EveryOccurrenceUpToTheBoundIsPairedAndNoneBeyondIt) {
     const int bound = static_cast<int>(kMaxPairedOccurrences);
-    // Sides that fill the room held in place, with the boundary, and one more.
+    // Sides around the room a copy holds in place, and around the bound.
     const int inPlace = static_cast<int>(kPairedOccurrencesInPlace);
     struct Case {
         int occurrences;
@@ -534,6 +534,24 @@ TEST(PairSeparatorsTest, EveryOccurrenceUpToTheBoundIsPairedAndNoneBeyondIt) {
         const int paired = std::min(c.occurrences, bound);
         EXPECT_EQ(made.size(), static_cast<size_t>(2 * paired + 1)) << c.occurrences;
         EXPECT_EQ(made.back().spanStart, c.lastStartPaired) << c.occurrences;
+    }
+}
+
+// A parent's starts that must not run past the last end are copied, in
+// place up to a room's worth and on the heap beyond: every start before the
+// end pairs with it, and none after it.
+TEST(PairSeparatorsTest, AParentsStartsBeforeTheLastEndAreAllKept) {
+    const int inPlace = static_cast<int>(kPairedOccurrencesInPlace);
+    for (const int n : {inPlace - 1, inPlace, inPlace + 1, 4 * inPlace}) {
+        // n starts, the end, then one more start past it.
+        const std::string text = std::string(static_cast<size_t>(n), '|') + ";|";
+        const std::vector<Candidate> made =
+            PairSeparators(FindSeparators(text, {"|"}), FindSeparators(text, {";"}), -1, text, false, false, 0,
+                           static_cast<int>(text.size()), kPairParentStart);
+        // The boundary at 0 and each start before the end.
+        ASSERT_EQ(made.size(), static_cast<size_t>(n + 1)) << n;
+        EXPECT_EQ(made.back().spanStart, n - 1) << n;
+        EXPECT_EQ(made.back().spanEnd, n + 1) << n;
     }
 }
 
