@@ -85,11 +85,6 @@ std::string Replace(const std::string& w, const std::vector<std::string>& args, 
     return ReplaceAllWithin(w, args[0], ReplacementText(args[1]), ReplaceAllBudget(w.size()));
 }
 
-std::string SearchFirst(const std::string& w, const std::vector<std::string>& args) {
-    if (args[0].empty()) return w;
-    return RegexSearchFirst(w, args[0]);
-}
-
 std::string SearchAllAndCombine(const std::string& w, const std::vector<std::string>& args) {
     if (args[0].empty()) return w;
     const std::string joiner = args.size() > 1 ? args[1] : "";
@@ -238,6 +233,14 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
     return true;
 }
 
+bool MatchOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
+    if (step.type != PST_SEARCH_REGEX || step.args.empty() || step.args[0].empty()) return false;
+    const std::string_view match = RegexSearchFirstIn(text, step.args[0]);
+    from = match.empty() ? 0 : static_cast<size_t>(match.data() - text.data());
+    length = match.size();
+    return true;
+}
+
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text) {
     if (step.type != PST_REPLACE && step.type != PST_REPLACE_ALL) return false;
     if (step.args.size() < 2 || step.args[0].empty()) return false;
@@ -288,7 +291,9 @@ std::string ApplyProcessingStep(const CCodeTemplateBase& loaded, const std::stri
     if (step.type == PST_NONE || (step.args.empty() && step.functionName.empty())) return text;
     size_t from = 0;
     size_t length = 0;
-    if (CutOfStep(step, text, from, length)) return text.substr(from, length);
+    if (CutOfStep(step, text, from, length) || MatchOfStep(step, text, from, length)) {
+        return text.substr(from, length);
+    }
     switch (step.type) {
         case PST_FUNCTION:
             return CallFunction(loaded, text, step.functionName);
@@ -301,8 +306,6 @@ std::string ApplyProcessingStep(const CCodeTemplateBase& loaded, const std::stri
                 return out;
             }
             return Replace(text, step.args, true);
-        case PST_SEARCH_REGEX:
-            return step.args.empty() ? text : SearchFirst(text, step.args);
         case PST_SEARCH_ALL_COMBINE:
             return step.args.empty() ? text : SearchAllAndCombine(text, step.args);
         default:

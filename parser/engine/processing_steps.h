@@ -71,6 +71,10 @@ inline bool KeepsEmptyTextEmpty(const ProcessingStep& step) {
 // For such a step: the stretch [from, from + length), which lies inside the
 // text. False for other steps.
 bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);
+// For a search for the first match of a pattern: the match, the stretch
+// [from, from + length) of the text (empty when there is none), which the
+// search charges to the pattern budget. False for other steps.
+bool MatchOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length);
 // For a replacement whose search text is not in text (or is its own
 // replacement): the step gives text back as it is. False for other steps.
 bool LeavesTextAsIs(const ProcessingStep& step, std::string_view text);

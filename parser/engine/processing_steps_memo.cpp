@@ -165,6 +165,10 @@ SharedText StepResults::Apply(const CCodeTemplate& spec, const SharedText& text,
 
 SharedText StepResults::Rewritten(const CCodeTemplate& spec, const SharedText& text, const ProcessingStep& step) {
     if (step.rewritesBytes && !step.byteRewrite.drops) return Swapped(text, step.byteRewrite);
+    // A match is a stretch of the text: it shares the text's bytes.
+    size_t from = 0;
+    size_t length = 0;
+    if (MatchOfStep(step, text.view(), from, length)) return text.Stretch(from, length);
     return Result(spec, text.view(), step, text);
 }
 
@@ -230,7 +234,7 @@ void StepResults::ApplyInPlace(const CCodeTemplate& spec, std::string& text, con
     }
     size_t from = 0;
     size_t length = 0;
-    if (CutOfStep(step, text, from, length)) {
+    if (CutOfStep(step, text, from, length) || MatchOfStep(step, text, from, length)) {
         text.erase(from + length);
         text.erase(0, from);
         return;

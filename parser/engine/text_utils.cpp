@@ -312,7 +312,7 @@ bool FullMatch(const CompiledPattern& code, std::string_view text) {
            Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
 }
 
-std::vector<Span> SearchSpans(const CompiledPattern& code, const std::string& text, bool firstOnly) {
+std::vector<Span> SearchSpans(const CompiledPattern& code, std::string_view text, bool firstOnly) {
     std::vector<Span> spans;
     const MatchDataLease data(code);
     if (!data.get()) return spans;
@@ -570,7 +570,7 @@ auto Remembered(PatternWorkBudget* budget, MatchKind kind, const CompiledPattern
 }
 
 // What a search finds (the first match only, or all), for Remembered.
-MatchResult Searched(const CompiledPattern& code, const std::string& text, bool firstOnly) {
+MatchResult Searched(const CompiledPattern& code, std::string_view text, bool firstOnly) {
     MatchResult result;
     result.spans = SearchSpans(code, text, firstOnly);
     return result;
@@ -579,7 +579,7 @@ MatchResult Searched(const CompiledPattern& code, const std::string& text, bool 
 // use(what the search for the first match only, or for all, found); none
 // when the pattern does not compile.
 template <typename Result, typename Use>
-Result Search(const std::string& text, const std::string& pattern, bool firstOnly, Result none, Use use) {
+Result Search(std::string_view text, const std::string& pattern, bool firstOnly, Result none, Use use) {
     PatternWorkBudget* const budget = currentBudget;
     const CompiledPattern code = CompiledFor(pattern, true, budget);
     if (!code) return none;
@@ -635,8 +635,12 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
-    return Search(text, pattern, true, std::string(), [&text](const MatchResult& found) {
-        if (found.spans.empty()) return std::string();
+    return std::string(RegexSearchFirstIn(text, pattern));
+}
+
+std::string_view RegexSearchFirstIn(std::string_view text, const std::string& pattern) {
+    return Search(text, pattern, true, std::string_view(), [text](const MatchResult& found) {
+        if (found.spans.empty()) return std::string_view();
         const Span& first = found.spans.front();
         return text.substr(first.first, first.second - first.first);
     });

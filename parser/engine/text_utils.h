@@ -49,6 +49,9 @@ std::vector<std::string> RegexSearchAll(const std::string& text, const std::stri
 // The first of RegexSearchAll's matches, found without looking for the
 // others; empty when there is none.
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern);
+// The same match read in place: a view into text, empty when there is none.
+// Searching a stretch of a longer text costs no copy of it.
+std::string_view RegexSearchFirstIn(std::string_view text, const std::string& pattern);
 // Whether RegexSearchFirst finds a match, without copying it out.
 bool RegexSearchFinds(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
