@@ -188,57 +188,48 @@ bool SpanLess(const FieldNode* a, const FieldNode* b) {
     return a->spanEnd < b->spanEnd;
 }
 
-// Stable. Children are mostly declared in about the order of the text, so
-// a field's few children take an insertion sort, which moves only those out
-// of place and needs no buffer; many children take a merge sort.
-void SortBySpan(const FieldNode** first, const FieldNode** last) {
-    constexpr std::ptrdiff_t kInsertionSortLimit = 64;
-    if (last - first > kInsertionSortLimit) {
-        if (!std::is_sorted(first, last, SpanLess)) std::stable_sort(first, last, SpanLess);
-        return;
-    }
-    for (const FieldNode** i = first; i != last; ++i) {
-        const FieldNode* node = *i;
-        const FieldNode** j = i;
-        for (; j != first && SpanLess(node, *(j - 1)); --j) *j = *(j - 1);
-        *j = node;
-    }
-}
-
 bool IsPlaced(const FieldNode& node) {
     return node.spanStart != -1 && node.spanEnd != -1 && !(node.spanStart == 0 && node.spanEnd == 0);
 }
 
-// Children that bound gaps, in span order: unplaced ones and ones nested
-// inside an earlier sibling do not, unless the child is the only one. Kept
-// in place for a field of a few children: the gaps of a field are recorded
-// again after every change below it.
+// Children that bound gaps, in span order: unplaced ones do not, unless the
+// child is the only one. Kept in place for a field of a few children: the
+// gaps of a field are recorded again after every change below it.
 class GapBoundaries {
 public:
     explicit GapBoundaries(const FieldNode& node) : room_(node.children.size()), list_(room_.data()) {
         const bool onlyChild = node.children.size() < 2;
         for (const auto& child : node.children) {
-            if (onlyChild || IsPlaced(*child)) list_[count_++] = child.get();
+            if (!onlyChild && !IsPlaced(*child)) continue;
+            if (count_ < kInsertionSortLimit) {
+                Insert(child.get());
+            } else {
+                list_[count_++] = child.get();
+            }
         }
-        SortBySpan(list_, list_ + count_);
-        if (count_ < 2) return;
-        size_t kept = 1;
-        int furthestEnd = list_[0]->spanEnd;
-        for (size_t i = 1; i < count_; ++i) {
-            if (list_[i]->spanEnd < furthestEnd) continue;
-            furthestEnd = list_[i]->spanEnd;
-            list_[kept++] = list_[i];
+        if (count_ > kInsertionSortLimit && !std::is_sorted(list_, list_ + count_, SpanLess)) {
+            std::stable_sort(list_, list_ + count_, SpanLess);
         }
-        count_ = kept;
     }
 
     bool empty() const { return count_ == 0; }
-    size_t size() const { return count_; }
-    const FieldNode* operator[](size_t index) const { return list_[index]; }
-    const FieldNode* front() const { return list_[0]; }
-    const FieldNode* back() const { return list_[count_ - 1]; }
+    const FieldNode* const* begin() const { return list_; }
+    const FieldNode* const* end() const { return list_ + count_; }
 
 private:
+    // Children are mostly declared in about the order of the text: the
+    // first ones are sorted as they come, each after every equal span, at
+    // one comparison for a child in place and with no buffer. Past them a
+    // merge sort takes the whole list; both sorts are stable, so the order
+    // is the same.
+    static constexpr size_t kInsertionSortLimit = 64;
+
+    void Insert(const FieldNode* child) {
+        size_t place = count_++;
+        for (; place != 0 && SpanLess(child, list_[place - 1]); --place) list_[place] = list_[place - 1];
+        list_[place] = child;
+    }
+
     RoomInPlace<const FieldNode*, 32> room_;
     const FieldNode** list_;
     size_t count_ = 0;
@@ -512,25 +503,36 @@ void UpdateExtraInfo(FieldNode& node) {
     node.extraInfo.clear();
     if (!node.location.options.empty() && IsJsonKeyOption(node.location, node.location.selectedOption)) return;
     if (node.value.empty() || node.children.empty()) return;
-    const GapBoundaries list(node);
-    if (list.empty()) return;
+    const GapBoundaries boundaries(node);
+    if (boundaries.empty()) return;
 
     const std::string& value = node.value;
     const int64_t length = static_cast<int64_t>(value.size());
     auto record = [&](int position, int64_t from, int64_t to) {
         node.extraInfo.emplace(position, value.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
     };
-    if (list.front()->spanStart > 0) record(0, 0, std::min<int64_t>(list.front()->spanStart, length));
-    for (size_t i = 1; i < list.size(); ++i) {
-        const int gapStart = list[i - 1]->spanEnd;
-        const int gapEnd = list[i]->spanStart;
-        if (gapEnd <= gapStart) continue;
-        if (gapStart > length || gapEnd > length) break;
-        if (gapStart < 0) continue;
-        record(gapStart, gapStart, gapEnd);
+    const FieldNode& first = **boundaries.begin();
+    if (first.spanStart > 0) record(0, 0, std::min<int64_t>(first.spanStart, length));
+    // A gap runs from the furthest end so far to the next start; a child
+    // that ends before that end lies inside an earlier sibling and bounds
+    // nothing. Past the value's end no gap is recorded, but the furthest
+    // end still grows for the gap at the end.
+    int furthestEnd = first.spanEnd;
+    bool insideValue = true;
+    for (auto it = boundaries.begin() + 1; it != boundaries.end(); ++it) {
+        const FieldNode& next = **it;
+        if (next.spanEnd < furthestEnd) continue;
+        const int gapStart = furthestEnd;
+        const int gapEnd = next.spanStart;
+        furthestEnd = next.spanEnd;
+        if (!insideValue || gapEnd <= gapStart) continue;
+        if (gapStart > length || gapEnd > length) {
+            insideValue = false;
+            continue;
+        }
+        if (gapStart >= 0) record(gapStart, gapStart, gapEnd);
     }
-    const int lastEnd = list.back()->spanEnd;
-    if (lastEnd >= 0 && lastEnd < length) record(lastEnd, lastEnd, length);
+    if (furthestEnd >= 0 && furthestEnd < length) record(furthestEnd, furthestEnd, length);
 }
 
 bool FoundNothing(const FieldNode& node) {

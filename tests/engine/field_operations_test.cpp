@@ -451,6 +451,7 @@ TEST_F(UpdateExtraInfoTest, Gaps) {
         {"nested child after a gap", {{0, 2}, {4, 8}, {5, 6}}, {{2, "CD"}}},
         {"whole value covered", {{0, 4}, {4, 8}}, {}},
         {"start past the value's end", {{0, 2}, {3, 5}, {20, 30}}, {{2, "C"}}},
+        {"children past the end still bound the last gap", {{0, 2}, {10, 4}, {11, 5}}, {{5, "FGH"}}},
         {"first start past the end is cut", {{12, 14}}, {{0, "ABCDEFGH"}}},
     };
     for (const Case& c : cases) {
