@@ -111,13 +111,17 @@ void ResetOne(FieldNode& node) {
         option.score = 0;
     }
     // A JSON-keyed field keeps the text that the JSON-coded content gave it.
-    if (!HasJsonKeyOption(node.location)) {
+    // Many fields a search trial resets hold no text: their options are not
+    // scanned for that key.
+    const bool holdsText = !node.rawValue.empty() || !node.value.empty();
+    if (holdsText && !HasJsonKeyOption(node.location)) {
         node.rawValue.clear();
         node.value.clear();
     }
     node.spanStart = node.spanEnd = node.valueStart = node.valueEnd = 0;
     node.isLocated = false;
-    node.extraInfo.clear();
+    // Few fields hold gaps: an empty map is not cleared again.
+    if (!node.extraInfo.empty()) node.extraInfo.clear();
     node.isExpected = true;
     if (node.owner != nullptr) node.owner->votes.Reset(&node);
     node.noValue = false;

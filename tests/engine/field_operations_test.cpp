@@ -199,9 +199,14 @@ TEST(ResetChildrenTest, ResetsEveryDescendantButNotTheField) {
     FieldNode* child = AddField(*field, "c", "text");
     FieldNode* keyed = AddField(*field, "k", "json text");
     FieldNode* grandchild = AddField(*child, "g", "t");
+    // Either text alone is cleared too.
+    FieldNode* rawOnly = AddField(*field, "r");
+    rawOnly->rawValue = "raw";
+    FieldNode* valueOnly = AddField(*field, "v");
+    valueOnly->value = "value";
     keyed->location.options.resize(1);
     keyed->location.options[0].kind = OPT_JSON_KEY;
-    for (FieldNode* node : {field, child, keyed, grandchild}) {
+    for (FieldNode* node : {field, child, keyed, grandchild, rawOnly, valueOnly}) {
         node->location.options.resize(1);
         node->location.options[0].candidates = {MakeCandidate("x", 0)};
         node->location.options[0].score = -20;
@@ -218,7 +223,7 @@ TEST(ResetChildrenTest, ResetsEveryDescendantButNotTheField) {
 
     ResetChildren(*field);
 
-    for (FieldNode* node : {child, keyed, grandchild}) {
+    for (FieldNode* node : {child, keyed, grandchild, rawOnly, valueOnly}) {
         SCOPED_TRACE(node->fieldName);
         EXPECT_TRUE(node->location.options[0].candidates.empty());
         EXPECT_EQ(node->location.options[0].score, 0);
@@ -232,8 +237,10 @@ TEST(ResetChildrenTest, ResetsEveryDescendantButNotTheField) {
         EXPECT_EQ(node->validationRules[0].status, 0);
         EXPECT_EQ(spec.votes.GetTotal(node), 0);
     }
-    EXPECT_EQ(child->value, "");
-    EXPECT_EQ(grandchild->rawValue, "");
+    for (FieldNode* node : {child, grandchild, rawOnly, valueOnly}) {
+        EXPECT_EQ(node->rawValue, "") << node->fieldName;
+        EXPECT_EQ(node->value, "") << node->fieldName;
+    }
     EXPECT_EQ(keyed->value, "json text");  // a JSON-keyed field keeps its text
     EXPECT_EQ(field->value, "FIELD");
     EXPECT_EQ(spec.votes.GetTotal(field), 70);
