@@ -75,16 +75,6 @@ void OptionVoteTable::StartItem(Slot& slot, int value) {
     slot.lastItem = journal.size() - 1;
 }
 
-void OptionVoteTable::Reset(const FieldNode* node) {
-    // Forgetting every change saves 0 under every number handed out so far.
-    // It needs no journal item: an entry without one is at 0 and saved at 0
-    // everywhere, and its first later change is journalled as a first one,
-    // which a restore sets back to 0.
-    Slot& slot = SlotOf(node);
-    slot.lastItem = kNoItem;
-    slot.total = 0;
-}
-
 void OptionVoteTable::EnterNew(const FieldNode* node) {
     Claim(node, NewSlot(node));
 }

@@ -27,14 +27,15 @@ public:
     OptionVoteTable(const OptionVoteTable&) = delete;
     OptionVoteTable& operator=(const OptionVoteTable&) = delete;
 
-    // Total 0, and a saved total 0 under every snapshot number handed out.
-    void Reset(const FieldNode* node);
     // Reset for a node just made, which no table has entered yet: it claims
     // the table without a look-up, and a free slot is already at 0 with
     // nothing saved.
     void EnterNew(const FieldNode* node);
-    // The search votes many times per field: these four are inline
-    // (vote_table_inline.h, which records.h includes).
+    // The search votes many times per field and resets every field below
+    // the one it tries: these are inline (vote_table_inline.h, which
+    // records.h includes).
+    // Total 0, and a saved total 0 under every snapshot number handed out.
+    inline void Reset(const FieldNode* node);
     inline void Add(const FieldNode* node, int amount);
     inline void Subtract(const FieldNode* node, int amount);
     inline int GetTotal(const FieldNode* node);
