@@ -33,6 +33,23 @@ std::vector<Place> PlacesOf(const std::vector<Candidate>& candidates) {
     return places;
 }
 
+// Separator-only pairings (no length, nothing included) of one text between
+// 0 and an upper bound, one pairing mode per case.
+struct PairingCase {
+    const char* name;
+    SeparatorOccurrences starts;
+    SeparatorOccurrences ends;
+    PairingMode mode;
+    std::vector<Place> expected;
+};
+
+void ExpectPairings(const std::vector<PairingCase>& cases, const std::string& text, int upper) {
+    for (const PairingCase& c : cases) {
+        EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, text, false, false, 0, upper, c.mode)), c.expected)
+            << c.name;
+    }
+}
+
 TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotOverlap) {
     struct Case {
         std::string text;
@@ -350,15 +367,8 @@ TEST(PairSeparatorsTest, IncludedSeparatorsWidenTheValue) {
 }
 
 TEST(PairSeparatorsTest, ParentSeparatorModesPairEachStartOnce) {
-    struct Case {
-        const char* name;
-        SeparatorOccurrences starts;
-        SeparatorOccurrences ends;
-        PairingMode mode;
-        std::vector<Place> expected;
-    };
     // Text "a|bc|de|f", 9 bytes.
-    const Case cases[] = {
+    const std::vector<PairingCase> cases = {
         // The start boundary joins; no end boundary; each start takes its first end.
         {"start mode", {{1, 2}, {4, 5}}, {{4, 5}, {7, 8}}, kPairParentStart,
          {{0, 5, 0, 4, 25, true}, {1, 5, 2, 4, 25, true}, {4, 8, 5, 7, 25, true}}},
@@ -374,11 +384,7 @@ TEST(PairSeparatorsTest, ParentSeparatorModesPairEachStartOnce) {
         {"end mode keeps a touching end", {{1, 2}, {4, 5}}, {{0, 1}, {1, 3}, {2, 3}, {7, 8}}, kPairParentEnd,
          {{1, 3, 2, 2, 25, true}, {4, 8, 5, 7, 25, true}}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, "a|bc|de|f", false, false, 0, 9, c.mode)),
-                  c.expected)
-            << c.name;
-    }
+    ExpectPairings(cases, "a|bc|de|f", 9);
 }
 
 TEST(PairSeparatorsTest, LengthCutsFromOneSide) {
@@ -447,15 +453,8 @@ TEST(PairSeparatorsTest, PairsOutsideTheRangeAreNotReliableAndNotRaised) {
 // the upper bound after an end that starts at it and before the ends past
 // it, which it then comes first among for a start that ends after them.
 TEST(PairSeparatorsTest, BoundsStandAmongTheOccurrencesByStart) {
-    struct Case {
-        const char* name;
-        SeparatorOccurrences starts;
-        SeparatorOccurrences ends;
-        PairingMode mode;
-        std::vector<Place> expected;
-    };
     // Text "ab|cd|ef|gh|", 12 bytes; the upper bound is 8.
-    const Case cases[] = {
+    const std::vector<PairingCase> cases = {
         {"an end at the upper bound",
          {{2, 3}},
          {{5, 6}, {8, 9}},
@@ -486,11 +485,7 @@ TEST(PairSeparatorsTest, BoundsStandAmongTheOccurrencesByStart) {
           {3, 8, 4, 8, 15, false},
           {3, 12, 4, 11, 11, false}}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PlacesOf(PairSeparators(c.starts, c.ends, -1, "ab|cd|ef|gh|", false, false, 0, 8, c.mode)),
-                  c.expected)
-            << c.name;
-    }
+    ExpectPairings(cases, "ab|cd|ef|gh|", 8);
 }
 
 TEST(PairSeparatorsTest, SeparatorsThatTouchPairIntoAnEmptyValueBetweenThem) {
