@@ -85,10 +85,12 @@ std::string Replace(const std::string& w, const std::vector<std::string>& args, 
     return ReplaceAllWithin(w, args[0], ReplacementText(args[1]), ReplaceAllBudget(w.size()));
 }
 
-std::string SearchAllAndCombine(const std::string& w, const std::vector<std::string>& args) {
+std::string SearchAllAndCombine(const std::string& w, const ProcessingStep& step) {
+    const std::vector<std::string>& args = step.args;
     if (args[0].empty()) return w;
     const std::string joiner = args.size() > 1 ? args[1] : "";
-    const auto spans = RegexSearchAllSpans(w, args[0]);
+    const auto spans =
+        step.pattern.IsMade() ? RegexSearchAllSpans(w, step.pattern) : RegexSearchAllSpans(w, args[0]);
     if (spans.empty()) return "";
     size_t size = joiner.size() * (spans.size() - 1);
     for (const auto& span : spans) size += span.second - span.first;
@@ -216,6 +218,9 @@ size_t SearchRunsFrom(const ProcessingStep& step) {
 void PrepareStep(ProcessingStep& step) {
     for (size_t i = 0; i < 2; ++i) step.numbers[i] = i < step.args.size() ? LeadingInteger(step.args[i]) : 0;
     step.rewritesBytes = ReadByteRewrite(step, step.byteRewrite);
+    const bool searches = (step.type == PST_SEARCH_REGEX || step.type == PST_SEARCH_ALL_COMBINE) &&
+                          !step.args.empty() && !step.args[0].empty();
+    step.pattern = searches ? SearchPattern(step.args[0]) : SearchPattern();
 }
 
 void ParseProcessingSteps(ProcessingStep& step, const Json::Value& object) {
@@ -235,7 +240,8 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
 
 bool MatchOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
     if (step.type != PST_SEARCH_REGEX || step.args.empty() || step.args[0].empty()) return false;
-    const std::string_view match = RegexSearchFirstIn(text, step.args[0]);
+    const std::string_view match =
+        step.pattern.IsMade() ? RegexSearchFirstIn(text, step.pattern) : RegexSearchFirstIn(text, step.args[0]);
     from = match.empty() ? 0 : static_cast<size_t>(match.data() - text.data());
     length = match.size();
     return true;
@@ -307,7 +313,7 @@ std::string ApplyProcessingStep(const CCodeTemplateBase& loaded, const std::stri
             }
             return Replace(text, step.args, true);
         case PST_SEARCH_ALL_COMBINE:
-            return step.args.empty() ? text : SearchAllAndCombine(text, step.args);
+            return step.args.empty() ? text : SearchAllAndCombine(text, step);
         default:
             return text;
     }

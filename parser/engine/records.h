@@ -14,6 +14,7 @@
 #include "parser/engine/separator_index.h"
 #include "parser/engine/shared_list.h"
 #include "parser/engine/shared_text.h"
+#include "parser/engine/text_utils.h"
 #include "parser/engine/vote_table.h"
 #include "parser/spec/code_template_base.h"
 
@@ -424,6 +425,8 @@ struct ProcessingStep {
     int64_t numbers[2] = {0, 0};
     bool rewritesBytes = false;
     ByteRewrite byteRewrite;
+    // A search's pattern, compiled by PrepareStep; unmade: search by text.
+    SearchPattern pattern;
 };
 
 struct ValidationRule {

@@ -312,21 +312,36 @@ bool FullMatch(const CompiledPattern& code, std::string_view text) {
            Match(code, data, text.data(), text.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED) > 0;
 }
 
+// The next non-empty match from start on, false when there is none. Each
+// search sees only the rest of the text, as a text of its own.
+bool MatchFrom(const CompiledPattern& code, const MatchDataLease& data, std::string_view text, size_t start,
+               Span& found) {
+    if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) return false;
+    const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
+    if (span[1] <= span[0]) return false;
+    found = Span(start + span[0], start + span[1]);
+    return true;
+}
+
 std::vector<Span> SearchSpans(const CompiledPattern& code, std::string_view text, bool firstOnly) {
     std::vector<Span> spans;
     const MatchDataLease data(code);
     if (!data.get()) return spans;
-    size_t start = 0;
-    while (start <= text.size()) {
-        // Each search sees only the rest of the text, as a text of its own.
-        if (Match(code, data, text.data() + start, text.size() - start, 0) <= 0) break;
-        const PCRE2_SIZE* span = pcre2_get_ovector_pointer(data.get());
-        if (span[1] <= span[0]) break;
-        spans.emplace_back(start + span[0], start + span[1]);
+    Span found;
+    for (size_t start = 0; start <= text.size() && MatchFrom(code, data, text, start, found); start = found.second) {
+        spans.push_back(found);
         if (firstOnly) break;
-        start += span[1];
     }
     return spans;
+}
+
+// The first match read in place; a search that is not remembered needs no
+// list to keep it in.
+std::string_view FirstMatch(const CompiledPattern& code, std::string_view text) {
+    const MatchDataLease data(code);
+    Span found;
+    if (!data.get() || !MatchFrom(code, data, text, 0, found)) return std::string_view();
+    return text.substr(found.first, found.second - found.first);
 }
 
 enum class MatchKind : unsigned char { kFull, kAll, kFirst };
@@ -576,19 +591,60 @@ MatchResult Searched(const CompiledPattern& code, std::string_view text, bool fi
     return result;
 }
 
-// use(what the search for the first match only, or for all, found); none
-// when the pattern does not compile.
+// use(what the search with code for the first match only, or for all,
+// found); none when the pattern does not compile.
 template <typename Result, typename Use>
-Result Search(std::string_view text, const std::string& pattern, bool firstOnly, Result none, Use use) {
-    PatternWorkBudget* const budget = currentBudget;
-    const CompiledPattern code = CompiledFor(pattern, true, budget);
+Result SearchWith(const CompiledPattern& code, PatternWorkBudget* budget, std::string_view text, bool firstOnly,
+                  Result none, Use use) {
     if (!code) return none;
     return Remembered(
         budget, firstOnly ? MatchKind::kFirst : MatchKind::kAll, code, text,
         [&] { return Searched(code, text, firstOnly); }, use);
 }
 
+template <typename Result, typename Use>
+Result Search(std::string_view text, const std::string& pattern, bool firstOnly, Result none, Use use) {
+    PatternWorkBudget* const budget = currentBudget;
+    return SearchWith(CompiledFor(pattern, true, budget), budget, text, firstOnly, none, use);
+}
+
+// The first match read in place, for RegexSearchFirstIn.
+struct FirstMatchIn {
+    std::string_view text;
+    std::string_view operator()(const MatchResult& found) const {
+        if (found.spans.empty()) return std::string_view();
+        const Span& first = found.spans.front();
+        return text.substr(first.first, first.second - first.first);
+    }
+};
+
+// RegexSearchFirstIn's search with code.
+std::string_view FirstMatchWith(const CompiledPattern& code, PatternWorkBudget* budget, std::string_view text) {
+    if (code && !(budget && budget->Remembers())) return FirstMatch(code, text);
+    return SearchWith(code, budget, text, true, std::string_view(), FirstMatchIn{text});
+}
+
+using Spans = std::vector<std::pair<size_t, size_t>>;
+
+// A result just found is moved out; a kept one is copied.
+struct TakeSpans {
+    Spans operator()(MatchResult&& found) const { return std::move(found.spans); }
+    Spans operator()(const MatchResult& found) const { return found.spans; }
+};
+
 }  // namespace
+
+struct SearchPatternAccess {
+    static const CompiledPattern& CodeOf(const SearchPattern& pattern) { return pattern.code_; }
+};
+
+// Compiled through the shared cache, as a search by the pattern's text would
+// be, under a count of its own: what holds it is then the only one to touch
+// that count.
+SearchPattern::SearchPattern(const std::string& pattern) : made_(true) {
+    const CompiledPattern shared = SharedPatterns(true).Get(pattern);
+    if (shared) code_ = CompiledPattern(std::make_shared<const CompiledPattern>(shared), shared.get());
+}
 
 std::vector<std::string> SplitByChar(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -625,13 +681,11 @@ bool RegexFullMatch(std::string_view text, const std::string& pattern) {
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {
-    using Spans = std::vector<std::pair<size_t, size_t>>;
-    // A result just found is moved out; a kept one is copied.
-    struct TakeSpans {
-        Spans operator()(MatchResult&& found) const { return std::move(found.spans); }
-        Spans operator()(const MatchResult& found) const { return found.spans; }
-    };
     return Search(text, pattern, false, Spans(), TakeSpans());
+}
+
+std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const SearchPattern& pattern) {
+    return SearchWith(SearchPatternAccess::CodeOf(pattern), currentBudget, text, false, Spans(), TakeSpans());
 }
 
 std::string RegexSearchFirst(const std::string& text, const std::string& pattern) {
@@ -639,11 +693,12 @@ std::string RegexSearchFirst(const std::string& text, const std::string& pattern
 }
 
 std::string_view RegexSearchFirstIn(std::string_view text, const std::string& pattern) {
-    return Search(text, pattern, true, std::string_view(), [text](const MatchResult& found) {
-        if (found.spans.empty()) return std::string_view();
-        const Span& first = found.spans.front();
-        return text.substr(first.first, first.second - first.first);
-    });
+    PatternWorkBudget* const budget = currentBudget;
+    return FirstMatchWith(CompiledFor(pattern, true, budget), budget, text);
+}
+
+std::string_view RegexSearchFirstIn(std::string_view text, const SearchPattern& pattern) {
+    return FirstMatchWith(SearchPatternAccess::CodeOf(pattern), currentBudget, text);
 }
 
 bool RegexSearchFinds(const std::string& text, const std::string& pattern) {

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+// PCRE2's compiled code, which the searches below hold.
+struct pcre2_real_code_8;
+
 namespace korvanto {
 namespace sft {
 
@@ -56,6 +59,30 @@ std::string_view RegexSearchFirstIn(std::string_view text, const std::string& pa
 bool RegexSearchFinds(const std::string& text, const std::string& pattern);
 // The same matches as [start, end) byte spans of the text.
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern);
+
+// A pattern compiled as the searches read it, once, for a step that searches
+// text after text with it: such a search skips looking the pattern up by its
+// text. It holds the compiled code under a count of its own, so that what
+// holds it can be copied and the code lives as long as any copy. A pattern
+// that does not compile is held as such and never matches.
+class SearchPattern {
+public:
+    SearchPattern() = default;
+    explicit SearchPattern(const std::string& pattern);
+
+    // False for a default-made one, which holds no pattern.
+    bool IsMade() const { return made_; }
+
+private:
+    friend struct SearchPatternAccess;
+    std::shared_ptr<const pcre2_real_code_8> code_;  // null when the pattern does not compile
+    bool made_ = false;
+};
+// RegexSearchFirstIn and RegexSearchAllSpans with a made pattern: the same
+// matches, charges and remembered results as with its text.
+std::string_view RegexSearchFirstIn(std::string_view text, const SearchPattern& pattern);
+std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const SearchPattern& pattern);
+
 // The bytes a text must have for a search with the pattern to find a match
 // or to cost any budget: its matches' least length, which the engine checks
 // before any attempt; 0 when the engine does not check; every text's size

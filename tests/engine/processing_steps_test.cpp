@@ -149,6 +149,49 @@ TEST(ApplyProcessingStepTest, EveryTypeAndItsArguments) {
     }
 }
 
+// A search step holds its pattern compiled once: it finds what a search by
+// the pattern's text finds, at the same charge, before and after a match is
+// remembered, and again after its arguments change and it is prepared anew.
+TEST(ApplyProcessingStepTest, PreparedSearchesFindAndChargeAsSearchesByText) {
+    struct Case {
+        ProcessingStepType type;
+        const char* pattern;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {PST_SEARCH_REGEX, "[0-9]+", "ab12cd34", "12"},
+        {PST_SEARCH_REGEX, "\\\\d+", "a\\7b", "7"},  // backslash runs collapse as a search reads them
+        {PST_SEARCH_REGEX, "x?", "abc", ""},         // an empty match is none
+        {PST_SEARCH_REGEX, "(", "ab12", ""},         // does not compile: never matches
+        {PST_SEARCH_ALL_COMBINE, "[0-9]+", "a1b22c333", "1-22-333"},
+        {PST_SEARCH_ALL_COMBINE, "\\\\d", "1a2", "1-2"},
+        {PST_SEARCH_ALL_COMBINE, "(", "ab12", ""},
+    };
+    CCodeTemplate spec;
+    for (const Case& c : cases) {
+        ProcessingStep byText;
+        byText.type = c.type;
+        byText.args = {"stale", "-"};
+        PrepareStep(byText);  // made for "stale", then made anew below
+        byText.args[0] = c.pattern;
+        ProcessingStep prepared = byText;
+        PrepareStep(prepared);
+        byText.pattern = SearchPattern();  // unmade: searches by the text
+        long long spentByText = 0;
+        {
+            PatternWorkBudget budget;
+            for (int round = 0; round < 2; ++round) EXPECT_EQ(ApplyProcessingStep(spec, c.text, byText), c.expected);
+            spentByText = budget.Spent();
+        }
+        PatternWorkBudget budget;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(ApplyProcessingStep(spec, c.text, prepared), c.expected) << c.pattern << " round " << round;
+        }
+        EXPECT_EQ(budget.Spent(), spentByText) << c.pattern;
+    }
+}
+
 // Arguments set as texts are read as the C library's atoi reads them, once.
 TEST(ApplyProcessingStepTest, CutArgumentsSetAsTextsReadAsAtoi) {
     struct Case {
