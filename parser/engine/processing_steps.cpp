@@ -85,12 +85,18 @@ std::string Replace(const std::string& w, const std::vector<std::string>& args, 
     return ReplaceAllWithin(w, args[0], ReplacementText(args[1]), ReplaceAllBudget(w.size()));
 }
 
+// search(the step's pattern): the one PrepareStep compiled, or for a step
+// whose arguments were set otherwise, the pattern's text.
+template <typename Search>
+auto SearchWithPatternOf(const ProcessingStep& step, Search search) {
+    return step.pattern.IsMade() ? search(step.pattern) : search(step.args[0]);
+}
+
 std::string SearchAllAndCombine(const std::string& w, const ProcessingStep& step) {
     const std::vector<std::string>& args = step.args;
     if (args[0].empty()) return w;
     const std::string joiner = args.size() > 1 ? args[1] : "";
-    const auto spans =
-        step.pattern.IsMade() ? RegexSearchAllSpans(w, step.pattern) : RegexSearchAllSpans(w, args[0]);
+    const auto spans = SearchWithPatternOf(step, [&w](const auto& pattern) { return RegexSearchAllSpans(w, pattern); });
     if (spans.empty()) return "";
     size_t size = joiner.size() * (spans.size() - 1);
     for (const auto& span : spans) size += span.second - span.first;
@@ -241,7 +247,7 @@ bool CutOfStep(const ProcessingStep& step, std::string_view text, size_t& from, 
 bool MatchOfStep(const ProcessingStep& step, std::string_view text, size_t& from, size_t& length) {
     if (step.type != PST_SEARCH_REGEX || step.args.empty() || step.args[0].empty()) return false;
     const std::string_view match =
-        step.pattern.IsMade() ? RegexSearchFirstIn(text, step.pattern) : RegexSearchFirstIn(text, step.args[0]);
+        SearchWithPatternOf(step, [text](const auto& pattern) { return RegexSearchFirstIn(text, pattern); });
     from = match.empty() ? 0 : static_cast<size_t>(match.data() - text.data());
     length = match.size();
     return true;

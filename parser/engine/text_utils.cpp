@@ -715,8 +715,6 @@ size_t SearchCostsNothingBelow(const std::string& pattern) {
     return (options & PCRE2_NO_START_OPTIMIZE) == 0 ? minLength : 0;
 }
 
-bool SearchCostsNothingOnEmptyText(const std::string& pattern) { return SearchCostsNothingBelow(pattern) > 0; }
-
 bool PatternCompiles(const std::string& pattern, bool searched) {
     return CompilePattern(searched ? CollapseBackslashRuns(pattern) : pattern) != nullptr;
 }

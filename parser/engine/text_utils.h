@@ -88,9 +88,6 @@ std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& te
 // before any attempt; 0 when the engine does not check; every text's size
 // and more when the pattern does not compile.
 size_t SearchCostsNothingBelow(const std::string& pattern);
-// True when a search with the pattern finds nothing in the empty text and
-// costs no budget there.
-bool SearchCostsNothingOnEmptyText(const std::string& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched
 // false) or as the searches read it (searched true); a pattern it does not
 // take never matches. For checking specifications before they are packed.

@@ -768,7 +768,7 @@ TEST_F(RunPreProcessTest, SearchesOverShortTextsCostWhatRunningThemCosts) {
     }
 }
 
-TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
+TEST(SearchCostsNothingBelowTest, OnEmptyTextOnlyForPatternsThatNeedABytePerMatch) {
     struct Case {
         const char* pattern;
         bool costsNothing;
@@ -779,7 +779,7 @@ TEST(SearchCostsNothingOnEmptyTextTest, OnlyForPatternsThatNeedABytePerMatch) {
         {"$", false},         {"\\b", false},                         {"(?:)", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SearchCostsNothingOnEmptyText(c.pattern), c.costsNothing) << c.pattern;
+        EXPECT_EQ(SearchCostsNothingBelow(c.pattern) > 0, c.costsNothing) << c.pattern;
         PatternWorkBudget budget;
         EXPECT_EQ(RegexSearchFirst("", c.pattern), "") << c.pattern;
         if (c.costsNothing) {
