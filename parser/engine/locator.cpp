@@ -2,10 +2,10 @@
 
 #include "parser/engine/locator_memo.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/room_in_place.h"
 #include "parser/engine/text_utils.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -308,17 +308,14 @@ void SortByPriority(CandidateList& candidates) {
     const auto higher = [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; };
     if (std::is_sorted(candidates.begin(), candidates.end(), higher)) return;
     const size_t count = candidates.size();
-    const bool onStack = count <= kSortedOnStack;
-    std::array<size_t, kSortedOnStack> orderRoom;
-    std::array<int, kSortedOnStack> priorityRoom;
-    std::vector<size_t> orderHeap(onStack ? 0 : count);
-    std::vector<int> priorityHeap(onStack ? 0 : count);
-    size_t* const order = onStack ? orderRoom.data() : orderHeap.data();
-    int* const priorities = onStack ? priorityRoom.data() : priorityHeap.data();
+    RoomInPlace<size_t, kSortedOnStack> orderRoom(count);
+    RoomInPlace<int, kSortedOnStack> priorityRoom(count);
+    size_t* const order = orderRoom.data();
+    int* const priorities = priorityRoom.data();
     std::iota(order, order + count, size_t{0});
     for (size_t i = 0; i < count; ++i) priorities[i] = candidates[i].priority;
     const auto before = [priorities](size_t a, size_t b) { return priorities[a] > priorities[b]; };
-    if (onStack) {
+    if (count <= kSortedOnStack) {
         InsertionSort(order, count, before);
     } else {
         std::stable_sort(order, order + count, before);
