@@ -281,41 +281,9 @@ void CopyChildSeparator(const ChildFieldSeparator& from, ChildFieldSeparator& to
     to.isSet = from.isSet;
 }
 
-// Copies everything but the links into a new node: parent, children, owner,
-// vote entry, source field and premise references; the caller wires those.
-void CopyNodeState(const FieldNode& from, FieldNode& to) {
-    CopyText(from.premise, to.premise);
-    to.premiseIndex = from.premiseIndex;
-    CopyText(from.fieldName, to.fieldName);
-    CopyText(from.rawValue, to.rawValue);
-    CopyText(from.value, to.value);
-    to.location = from.location;
-    to.validationRules = from.validationRules;
-    CopyText(from.mapTableName, to.mapTableName);
-    to.mappingStatus = from.mappingStatus;
-    if (!from.extraInfo.empty()) to.extraInfo = from.extraInfo;
-    to.valueStart = from.valueStart;
-    to.valueEnd = from.valueEnd;
-    to.spanStart = from.spanStart;
-    to.spanEnd = from.spanEnd;
-    to.isItemArray = from.isItemArray;
-    CopyChildSeparator(from.childSeparator, to.childSeparator);
-    to.weight = from.weight;
-    to.hasChildSeparator = from.hasChildSeparator;
-    to.isGrouping = from.isGrouping;
-    to.isLocated = from.isLocated;
-    to.noValue = from.noValue;
-    to.hasValidation = from.hasValidation;
-    to.isDeclared = from.isDeclared;
-    to.isExpected = from.isExpected;
-    to.isOptional = from.isOptional;
-    to.fitsPatternUnit = from.fitsPatternUnit;
-}
-
 std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
                                        std::unordered_map<const FieldNode*, FieldNode*>& copies) {
-    auto copy = std::make_unique<FieldNode>(nullptr);
-    CopyNodeState(node, *copy);
+    auto copy = std::make_unique<FieldNode>(node, nullptr, ReserveCreationNumbers(1));
     copy->parent = node.parent;
     copy->hasVoteEntry = false;
     copy->owner = node.owner;
@@ -333,6 +301,42 @@ std::unique_ptr<FieldNode> CopySubtree(const FieldNode& node,
 FieldNode::FieldNode(CCodeTemplate* owner_) : FieldNode(owner_, ReserveCreationNumbers(1)) {}
 
 FieldNode::FieldNode(CCodeTemplate* owner_, uint64_t creationNumber_) : owner(owner_), creationNumber(creationNumber_) {
+    if (owner != nullptr) owner->votes.EnterNew(this);
+    hasVoteEntry = true;
+}
+
+// Every run copies the whole declared tree: members are made as copies
+// rather than made empty and then assigned. Texts other than the name are
+// mostly empty, and an empty one is not copied.
+FieldNode::FieldNode(const FieldNode& from, CCodeTemplate* owner_, uint64_t creationNumber_)
+    : fieldName(from.fieldName),
+      location(from.location),
+      validationRules(from.validationRules),
+      mappingStatus(from.mappingStatus),
+      valueStart(from.valueStart),
+      valueEnd(from.valueEnd),
+      spanStart(from.spanStart),
+      spanEnd(from.spanEnd),
+      isItemArray(from.isItemArray),
+      weight(from.weight),
+      premiseIndex(from.premiseIndex),
+      hasChildSeparator(from.hasChildSeparator),
+      isGrouping(from.isGrouping),
+      isLocated(from.isLocated),
+      noValue(from.noValue),
+      hasValidation(from.hasValidation),
+      isDeclared(from.isDeclared),
+      isExpected(from.isExpected),
+      isOptional(from.isOptional),
+      fitsPatternUnit(from.fitsPatternUnit),
+      owner(owner_),
+      creationNumber(creationNumber_) {
+    CopyText(from.premise, premise);
+    CopyText(from.rawValue, rawValue);
+    CopyText(from.value, value);
+    CopyText(from.mapTableName, mapTableName);
+    if (!from.extraInfo.empty()) extraInfo = from.extraInfo;
+    CopyChildSeparator(from.childSeparator, childSeparator);
     if (owner != nullptr) owner->votes.EnterNew(this);
     hasVoteEntry = true;
 }
@@ -362,9 +366,11 @@ void ForgetDeclaredShape(const FieldNode& node) {
     if (node.owner != nullptr) node.owner->declaredFields.clear();
 }
 
-FieldNode* AppendNumberedChild(FieldNode& parent, uint64_t creationNumber) {
+// A new last child of parent, constructed from args (which give parent's owner).
+template <typename... Args>
+FieldNode* AppendNewChild(FieldNode& parent, Args&&... args) {
     ForgetDeclaredShape(parent);
-    parent.children.push_back(std::make_unique<FieldNode>(parent.owner, creationNumber));
+    parent.children.push_back(std::make_unique<FieldNode>(std::forward<Args>(args)...));
     FieldNode* child = parent.children.back().get();
     child->parent = &parent;
     return child;
@@ -372,7 +378,7 @@ FieldNode* AppendNumberedChild(FieldNode& parent, uint64_t creationNumber) {
 
 }  // namespace
 
-FieldNode* AppendChild(FieldNode& parent) { return AppendNumberedChild(parent, ReserveCreationNumbers(1)); }
+FieldNode* AppendChild(FieldNode& parent) { return AppendNewChild(parent, parent.owner, ReserveCreationNumbers(1)); }
 
 void DeleteChild(FieldNode& parent, size_t index) {
     if (index >= parent.children.size()) return;
@@ -672,8 +678,8 @@ std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const
     root.dependents.reserve(root.dependents.size() + rootDependentCount);
     uint64_t creationNumber = ReserveCreationNumbers(entries.size());
     for (const Entry& entry : entries) {
-        FieldNode* copy = AppendNumberedChild(*resolve(entry.parent), creationNumber++);
-        CopyNodeState(*entry.node, *copy);
+        FieldNode& parent = *resolve(entry.parent);
+        FieldNode* copy = AppendNewChild(parent, *entry.node, parent.owner, creationNumber++);
         // Most fields are leaves: no call for their empty lists.
         if (!entry.node->children.empty()) copy->children.reserve(entry.node->children.size());
         copy->dependents.reserve(entry.dependentCount);

@@ -592,6 +592,10 @@ public:
     // The same with a creation number reserved for it beforehand: a tree
     // copy numbers all its nodes at once.
     FieldNode(CCodeTemplate* owner, uint64_t creationNumber);
+    // A copy of from's state without its links (parent, children, premise
+    // references, dependents, source field, vote entry), numbered and
+    // entered as the one above.
+    FieldNode(const FieldNode& from, CCodeTemplate* owner, uint64_t creationNumber);
     // Destroys the subtree and removes every reference that other nodes hold
     // to this node (premise references, dependents, source fields, its vote
     // entry).
