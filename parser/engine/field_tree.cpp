@@ -43,19 +43,20 @@ public:
     void Insert(const FieldNode* node) {
         if (fewCount < few.size()) {
             few[fewCount++] = node;
-        } else {
-            many.insert(node);
+            return;
         }
+        if (!many) many = std::make_unique<std::unordered_set<const FieldNode*>>();
+        many->insert(node);
     }
     bool Contains(const FieldNode* node) const {
         return std::find(few.begin(), few.begin() + fewCount, node) != few.begin() + fewCount ||
-               (!many.empty() && many.count(node) != 0);
+               (many && many->count(node) != 0);
     }
 
 private:
-    std::array<const FieldNode*, 8> few{};
+    std::array<const FieldNode*, 8> few;  // the first fewCount are set
     size_t fewCount = 0;
-    std::unordered_set<const FieldNode*> many;
+    std::unique_ptr<std::unordered_set<const FieldNode*>> many;  // made for the ninth
 };
 
 char FoldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -97,6 +98,19 @@ FieldNode* TopOf(FieldNode& node) {
     FieldNode* top = &node;
     while (top->parent != nullptr) top = top->parent;
     return top;
+}
+
+// Whether the option at index is a JSON-key option (false when out of range).
+bool IsJsonKeyOption(const FieldLocation& location, int index) {
+    return index >= 0 && static_cast<size_t>(index) < location.options.size() &&
+           location.options[static_cast<size_t>(index)].kind == OPT_JSON_KEY;
+}
+
+bool HasJsonKeyOption(const FieldLocation& location) {
+    for (const LocationOption& option : location.options) {
+        if (option.kind == OPT_JSON_KEY) return true;
+    }
+    return false;
 }
 
 void ApplyAndRemoveFirst(FieldNode& node, LocationOption& option) {
@@ -197,8 +211,9 @@ bool IsPlaced(const FieldNode& node) {
 }
 
 // Children that bound gaps, in span order: unplaced ones do not, unless the
-// child is the only one. Kept in place for a field of a few children: the
-// gaps of a field are recorded again after every change below it.
+// child is the only one. Kept in place for all but the largest fields (a
+// driver's licence declares about 90 fields in one): the gaps of a field are
+// recorded again after every change below it.
 class GapBoundaries {
 public:
     explicit GapBoundaries(const FieldNode& node) : room_(node.children.size()), list_(room_.data()) {
@@ -234,7 +249,7 @@ private:
         list_[place] = child;
     }
 
-    RoomInPlace<const FieldNode*, 32> room_;
+    RoomInPlace<const FieldNode*, 128> room_;
     const FieldNode** list_;
     size_t count_ = 0;
 };
@@ -425,18 +440,6 @@ const FieldNode* DeclaredField(const std::vector<FieldNode*>& declared, int inde
         if (index >= 0 && static_cast<size_t>(index) < declared.size()) return declared[static_cast<size_t>(index)];
     }
     return FindField(name, root);
-}
-
-bool IsJsonKeyOption(const FieldLocation& location, int index) {
-    return index >= 0 && static_cast<size_t>(index) < location.options.size() &&
-           location.options[static_cast<size_t>(index)].kind == OPT_JSON_KEY;
-}
-
-bool HasJsonKeyOption(const FieldLocation& location) {
-    for (const LocationOption& option : location.options) {
-        if (option.kind == OPT_JSON_KEY) return true;
-    }
-    return false;
 }
 
 void ApplyCandidate(FieldNode& node, const Candidate& candidate) {

@@ -139,9 +139,5 @@ private:
     std::vector<PreparedPremise> premises;
 };
 
-// Whether the option at index is a JSONKey option (false when out of range).
-bool IsJsonKeyOption(const FieldLocation& location, int index);
-bool HasJsonKeyOption(const FieldLocation& location);
-
 }  // namespace sft
 }  // namespace korvanto
