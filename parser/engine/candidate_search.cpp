@@ -4,6 +4,7 @@
 #include "parser/engine/field_tree.h"
 #include "parser/engine/number_text.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/room_in_place.h"
 #include "parser/engine/text_utils.h"
 #include "parser/engine/validation.h"
 
@@ -156,8 +157,11 @@ int OwnWeight(const FieldNode& child) {
 
 // Working lists of one child pass. A pass is done with them before it
 // searches its children's candidates, where the next passes run, so one set
-// serves a whole search and its storage is reused from pass to pass.
+// serves a whole search and its storage is reused from pass to pass. A
+// passport's families fit in place: a search over them takes no heap block.
 struct PassLists {
+    static constexpr size_t kInPlace = 16;
+
     struct Member {
         FieldNode* node;
         size_t child;  // its place among the field's children
@@ -168,32 +172,14 @@ struct PassLists {
 
     // The children that members and index were made for, in order: the
     // passes of one field find them made and only sort them again.
-    std::vector<const FieldNode*> children;
-    std::vector<Member> members;    // in pick order
-    std::vector<Entry> index;       // sorted by node
-    std::vector<size_t> positions;  // the pick position of every child
-    std::vector<int> longestAny;
+    RoomInPlace<const FieldNode*, kInPlace> children;
+    size_t madeFor = 0;  // how many children
+    RoomInPlace<Member, kInPlace> members;    // in pick order
+    RoomInPlace<Entry, kInPlace> index;       // sorted by node
+    RoomInPlace<size_t, kInPlace> positions;  // the pick position of every child
+    RoomInPlace<int, kInPlace> longestAny;
     NodeList visited;
-
-    // Room for a family of count children in every list: sized once for
-    // the largest family, the lists do not grow again at each larger one.
-    void Reserve(size_t count) {
-        children.reserve(count);
-        members.reserve(count);
-        index.reserve(count);
-        positions.reserve(count);
-        longestAny.reserve(count);
-    }
 };
-
-// The most children that field or a field below it has.
-size_t LargestFamily(const FieldNode& field) {
-    size_t largest = field.children.size();
-    for (const auto& child : field.children) {
-        if (!child->children.empty()) largest = std::max(largest, LargestFamily(*child));
-    }
-    return largest;
-}
 
 // A field that only refers to others (nobody names it) lends its weight
 // down the reference chains, so that named fields are picked first.
@@ -222,18 +208,16 @@ void LendWeight(CCodeTemplate& spec, FieldNode& child, NodeList& visited) {
 void PrepareChildren(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
     // Averaged over the position options' lengths; any option longer than
     // the average weighs.
-    std::vector<int>& longestAny = lists.longestAny;
-    longestAny.clear();
-    longestAny.reserve(field.children.size());
+    int* longestAny = lists.longestAny.Fit(field.children.size());
     int64_t sum = 0;
     int64_t counted = 0;
-    for (auto& child : field.children) {
-        spec.votes.SetTotal(child.get(), kStartTotal);
+    for (size_t i = 0; i < field.children.size(); ++i) {
+        FieldNode* child = field.children[i].get();
+        spec.votes.SetTotal(child, kStartTotal);
         AddSaturating(child->weight, OwnWeight(*child));
         CountPremiseReferences(spec, *child);
         int longestPosition = 0;
-        longestAny.emplace_back();
-        ChildSeparatorLengths(*child, longestPosition, longestAny.back());
+        ChildSeparatorLengths(*child, longestPosition, longestAny[i]);
         if (longestPosition > 0) {
             sum += longestPosition;
             ++counted;
@@ -258,19 +242,19 @@ public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
     PickList(const FieldNode& field, PassLists& lists)
-        : members_(lists.members), index_(lists.index), positions_(lists.positions) {
-        if (!MadeFor(field, lists.children)) MakeFor(field, lists);
-        // Weights grow from pass to pass but seldom change the order.
-        if (!std::is_sorted(members_.begin(), members_.end(), HeavierFirst)) {
-            std::sort(members_.begin(), members_.end(), HeavierFirst);
+        : count_(field.children.size()),
+          members_(lists.members.data()),
+          index_(lists.index.data()),
+          positions_(lists.positions.data()) {
+        if (!MadeFor(field, lists)) MakeFor(field, lists);
+        // Weights grow from pass to pass but seldom change the order: the
+        // walk that readies the members checks it, and only a changed order
+        // is sorted and walked again.
+        if (!ReadyInOrder()) {
+            std::sort(members_, members_ + count_, HeavierFirst);
+            ReadyInOrder();
         }
-        positions_.resize(members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) {
-            PassLists::Member& member = members_[i];
-            member.taken = false;
-            positions_[member.child] = i;
-        }
-        remaining_ = members_.size();
+        remaining_ = count_;
     }
 
     bool empty() const { return remaining_ == 0; }
@@ -281,8 +265,10 @@ public:
 
     // Position of a member still in the list, kNone otherwise.
     size_t PositionOf(const FieldNode* node) const {
-        const auto found = std::lower_bound(index_.begin(), index_.end(), std::make_pair(node, size_t{0}), ByNode);
-        if (found == index_.end() || found->first != node) return kNone;
+        const Entry* begin = index_;
+        const Entry* end = index_ + count_;
+        const Entry* found = std::lower_bound(begin, end, std::make_pair(node, size_t{0}), ByNode);
+        if (found == end || found->first != node) return kNone;
         const size_t position = positions_[found->second];
         return members_[position].taken ? kNone : position;
     }
@@ -306,10 +292,8 @@ public:
         return first == kNone ? nullptr : TakeAt(first);
     }
 
-    // Marks for one walk over the members: the walk clears them first.
-    void ClearSeen() {
-        for (PassLists::Member& member : members_) member.seen = false;
-    }
+    // Marks for the one walk over the members that follows premise
+    // references; the list is made with none.
     bool Seen(size_t position) const { return members_[position].seen; }
     void See(size_t position) { members_[position].seen = true; }
 
@@ -322,9 +306,10 @@ private:
     }
     static bool ByNode(const Entry& a, const Entry& b) { return std::less<const FieldNode*>()(a.first, b.first); }
 
-    static bool MadeFor(const FieldNode& field, const std::vector<const FieldNode*>& children) {
-        if (children.size() != field.children.size()) return false;
-        for (size_t i = 0; i < children.size(); ++i) {
+    static bool MadeFor(const FieldNode& field, const PassLists& lists) {
+        if (lists.madeFor != field.children.size()) return false;
+        const FieldNode* const* children = lists.children.data();
+        for (size_t i = 0; i < lists.madeFor; ++i) {
             if (children[i] != field.children[i].get()) return false;
         }
         return true;
@@ -332,30 +317,42 @@ private:
 
     // Members in the children's order and the index, for the field's children.
     void MakeFor(const FieldNode& field, PassLists& lists) {
-        const size_t count = field.children.size();
-        lists.children.clear();
-        lists.children.reserve(count);
-        members_.clear();
-        members_.reserve(count);
-        index_.clear();
-        index_.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
+        const FieldNode** children = lists.children.Fit(count_);
+        members_ = lists.members.Fit(count_);
+        index_ = lists.index.Fit(count_);
+        positions_ = lists.positions.Fit(count_);
+        for (size_t i = 0; i < count_; ++i) {
             FieldNode* child = field.children[i].get();
-            lists.children.push_back(child);
-            members_.push_back({child, i, false, false});
-            index_.emplace_back(child, i);
+            children[i] = child;
+            members_[i] = {child, i, false, false};
+            index_[i] = {child, i};
         }
-        std::sort(index_.begin(), index_.end(), ByNode);
+        std::sort(index_, index_ + count_, ByNode);
+        lists.madeFor = count_;
+    }
+
+    // Puts every member back in the list unmarked and records its position;
+    // false, part way, at the first member out of pick order.
+    bool ReadyInOrder() {
+        for (size_t i = 0; i < count_; ++i) {
+            PassLists::Member& member = members_[i];
+            if (i > 0 && HeavierFirst(member, members_[i - 1])) return false;
+            member.taken = false;
+            member.seen = false;
+            positions_[member.child] = i;
+        }
+        return true;
     }
 
     size_t NextFrom(size_t position) const {
-        while (position < members_.size() && members_[position].taken) ++position;
-        return position < members_.size() ? position : kNone;
+        while (position < count_ && members_[position].taken) ++position;
+        return position < count_ ? position : kNone;
     }
 
-    std::vector<PassLists::Member>& members_;
-    std::vector<Entry>& index_;
-    std::vector<size_t>& positions_;
+    size_t count_;
+    PassLists::Member* members_;
+    Entry* index_;
+    size_t* positions_;
     size_t remaining_ = 0;
     mutable size_t front_ = 0;
 };
@@ -364,7 +361,6 @@ private:
 // be located first. Each member is looked at once at most, so references
 // that run in a circle end at the member where the circle closes.
 FieldNode* TakeFirstPick(PickList& list) {
-    list.ClearSeen();
     size_t current = list.First();
     list.See(current);
     for (;;) {
@@ -594,7 +590,6 @@ int ChildPass(CCodeTemplate& spec, FieldNode& field, PassLists& lists) {
 
 int SearchCandidates(CCodeTemplate& spec, FieldNode& field) {
     PassLists lists;
-    lists.Reserve(LargestFamily(field));
     return Search(spec, field, lists);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -415,6 +416,31 @@ TEST_F(CandidateSearchTest, HeavierChildrenArePickedFirst) {
 
         EXPECT_EQ(b.value, c.b);
     }
+}
+
+// One search's pick lists serve every family below the searched field in
+// turn: a few children in place, many on the heap. In each family B, with a
+// rule, outweighs A and is picked first, finding A unlocated: "AAABBB"; the
+// family searched before, of another size, must not change that.
+TEST_F(CandidateSearchTest, FamiliesOfEverySizeKeepTheirOwnPickOrder) {
+    Root().rawValue = Root().value = "AAABBBCCC";
+    const size_t fillers[] = {1, 30, 2, 40};  // before A and B, locating nothing
+    std::vector<FieldNode*> bs;
+    for (size_t f = 0; f < std::size(fillers); ++f) {
+        const std::string n = std::to_string(f);
+        FieldNode& field = Field(Root(), "F" + n, {Cut(0, 9)});
+        for (size_t i = 0; i < fillers[f]; ++i) Field(field, "filler" + n + "-" + std::to_string(i));
+        Field(field, "A" + n, {Cut(0, 3)});
+        LocationOption afterA = Cut(0, 6);
+        afterA.Declare().startReference = {"A" + n, false, 0};
+        FieldNode& b = Field(field, "B" + n, {afterA});
+        AddRegExRule(b, ".*");
+        bs.push_back(&b);
+    }
+
+    SearchCandidates(spec, Root());
+
+    for (const FieldNode* b : bs) EXPECT_EQ(b->value, "AAABBB") << b->fieldName;
 }
 
 TEST_F(CandidateSearchTest, FirstPickSearchEndsOnPremiseCycles) {
