@@ -3,6 +3,7 @@
 #include "parser/engine/candidate_search.h"
 #include "parser/engine/field_tree.h"
 #include "parser/engine/processing_steps.h"
+#include "parser/engine/room_in_place.h"
 #include "parser/engine/validation.h"
 
 #include <algorithm>
@@ -26,25 +27,41 @@ const LocationOption* SelectedOption(const FieldNode& field) {
 }
 
 // Children that claim bytes of the parent: located to a non-empty span and
-// not read from an XML attribute (those have no place in the parent's text).
-std::vector<FieldNode*> ClaimingChildren(FieldNode& node) {
-    std::vector<FieldNode*> list;
-    list.reserve(node.children.size());
-    for (auto& child : node.children) {
-        if (child->spanStart == child->spanEnd) continue;
-        const LocationOption* option = SelectedOption(*child);
-        if (option != nullptr && option->kind == OPT_XML_KEY) continue;
-        list.push_back(child.get());
+// not read from an XML attribute (those have no place in the parent's text),
+// outer first. A passport's few fit in place.
+class ClaimingChildren {
+public:
+    explicit ClaimingChildren(FieldNode& node) {
+        FieldNode** list = room_.Fit(node.children.size());
+        for (auto& child : node.children) {
+            if (child->spanStart == child->spanEnd) continue;
+            const LocationOption* option = SelectedOption(*child);
+            if (option != nullptr && option->kind == OPT_XML_KEY) continue;
+            list[size_++] = child.get();
+        }
+        const auto outerFirst = [](const FieldNode* a, const FieldNode* b) {
+            if (a->spanStart != b->spanStart) return a->spanStart < b->spanStart;
+            return a->spanEnd > b->spanEnd;
+        };
+        // Children mostly lie in their order already; a stable sort would
+        // still ask for a buffer.
+        if (!std::is_sorted(list, list + size_, outerFirst)) std::stable_sort(list, list + size_, outerFirst);
     }
-    const auto outerFirst = [](const FieldNode* a, const FieldNode* b) {
-        if (a->spanStart != b->spanStart) return a->spanStart < b->spanStart;
-        return a->spanEnd > b->spanEnd;
-    };
-    // Children mostly lie in their order already; a stable sort would still
-    // ask for a buffer.
-    if (!std::is_sorted(list.begin(), list.end(), outerFirst)) std::stable_sort(list.begin(), list.end(), outerFirst);
-    return list;
-}
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    FieldNode& operator[](size_t i) { return *room_.data()[i]; }
+    // The one after it takes its place.
+    void Erase(size_t i) {
+        FieldNode** list = room_.data();
+        std::copy(list + i + 1, list + size_, list + i);
+        --size_;
+    }
+
+private:
+    RoomInPlace<FieldNode*, 16> room_;
+    size_t size_ = 0;
+};
 
 int PassRatio(const FieldNode& field) {
     const std::pair<int, int> counts = CountRuleResults(field);
@@ -133,11 +150,11 @@ void TrimTail(CCodeTemplate& spec, FieldNode& a, const FieldNode& b) {
 }
 
 // One walk over the adjacent pairs; false when the pass must start again.
-bool WalkPairs(CCodeTemplate& spec, FieldNode& node, std::vector<FieldNode*>& list) {
+bool WalkPairs(CCodeTemplate& spec, FieldNode& node, ClaimingChildren& list) {
     size_t i = 0;
     while (i + 1 < list.size()) {
-        FieldNode& a = *list[i];
-        FieldNode& b = *list[i + 1];
+        FieldNode& a = list[i];
+        FieldNode& b = list[i + 1];
         // A pair's verdict may change a's and b's values and spans and read
         // node's stretches.
         RecordPendingGaps(node);
@@ -154,11 +171,11 @@ bool WalkPairs(CCodeTemplate& spec, FieldNode& node, std::vector<FieldNode*>& li
             case Verdict::kALoses:
                 if (Lose(node, a)) return false;
                 // The survivor meets the element after the loser.
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                list.Erase(i);
                 break;
             case Verdict::kBLoses:
                 if (Lose(node, b)) return false;
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                list.Erase(i + 1);
                 break;
             case Verdict::kRestart:
                 return false;
@@ -175,7 +192,7 @@ int Resolve(CCodeTemplate& spec, FieldNode& node) {
             ClearField(node);
             return 0;
         }
-        std::vector<FieldNode*> list = ClaimingChildren(node);
+        ClaimingChildren list(node);
         if (list.empty()) return 0;
         if (WalkPairs(spec, node, list)) break;
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -153,6 +154,26 @@ TEST_F(ConflictsTest, LoserIsClearedWithItsSubtreeAndTheSurvivorMeetsTheNext) {
     EXPECT_TRUE(Cleared(*b));
     EXPECT_TRUE(Cleared(*below));
     EXPECT_TRUE(Cleared(*c));
+}
+
+// However many children claim bytes of a field (a licence's many as well as
+// a passport's few), each nested loser leaves the list and the outer field
+// meets the next one; declared before the outer field, they are put in span
+// order first.
+TEST_F(ConflictsTest, EveryNestedChildLosesHoweverManyThereAre) {
+    for (const int count : {2, 30}) {
+        group->children.clear();
+        std::vector<FieldNode*> nested;
+        for (int i = 0; i < count; ++i) {
+            nested.push_back(Place(*group, "nested" + std::to_string(i), 1 + i % 6, 2 + i % 6, 50));
+        }
+        FieldNode* outer = Place(*group, "outer", 0, 8, 90);
+        FieldNode* tail = Place(*group, "tail", 8, 16, 50);
+        ResolveConflicts(spec, *spec.root);
+        for (const FieldNode* field : nested) EXPECT_TRUE(Cleared(*field)) << count << " " << field->fieldName;
+        EXPECT_FALSE(Cleared(*outer)) << count;
+        EXPECT_FALSE(Cleared(*tail)) << count;
+    }
 }
 
 TEST_F(ConflictsTest, ReliableNextCandidateInAGapRestartsThePass) {
