@@ -7,7 +7,6 @@
 #include "parser/engine/validation.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace korvanto {
 namespace sft {
@@ -16,6 +15,8 @@ namespace {
 
 // Pass ratio of a field whose descendants carry no rule result.
 constexpr int kUnratedPassRatio = 50;
+// Claiming children kept in place; more take the heap.
+constexpr size_t kClaimingInPlace = 16;
 
 enum class Verdict { kNoConflict, kALoses, kBLoses, kTrimA, kRestart };
 
@@ -59,7 +60,7 @@ public:
     }
 
 private:
-    RoomInPlace<FieldNode*, 16> room_;
+    RoomInPlace<FieldNode*, kClaimingInPlace> room_;
     size_t size_ = 0;
 };
 
@@ -192,6 +193,7 @@ int Resolve(CCodeTemplate& spec, FieldNode& node) {
             ClearField(node);
             return 0;
         }
+        if (node.children.empty()) return 0;
         ClaimingChildren list(node);
         if (list.empty()) return 0;
         if (WalkPairs(spec, node, list)) break;
