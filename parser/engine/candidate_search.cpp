@@ -251,7 +251,7 @@ public:
         // walk that readies the members checks it, and only a changed order
         // is sorted and walked again.
         if (!ReadyInOrder()) {
-            std::sort(members_, members_ + count_, HeavierFirst);
+            std::sort(members_, members_ + count_, HeavierFirst());
             ReadyInOrder();
         }
         remaining_ = count_;
@@ -267,7 +267,7 @@ public:
     size_t PositionOf(const FieldNode* node) const {
         const Entry* begin = index_;
         const Entry* end = index_ + count_;
-        const Entry* found = std::lower_bound(begin, end, std::make_pair(node, size_t{0}), ByNode);
+        const Entry* found = std::lower_bound(begin, end, std::make_pair(node, size_t{0}), ByNode());
         if (found == end || found->first != node) return kNone;
         const size_t position = positions_[found->second];
         return members_[position].taken ? kNone : position;
@@ -300,11 +300,17 @@ public:
 private:
     using Entry = PassLists::Entry;
 
-    static bool HeavierFirst(const PassLists::Member& a, const PassLists::Member& b) {
-        if (a.node->weight != b.node->weight) return a.node->weight > b.node->weight;
-        return a.child < b.child;
-    }
-    static bool ByNode(const Entry& a, const Entry& b) { return std::less<const FieldNode*>()(a.first, b.first); }
+    // Orders as types rather than function pointers: the sorts and searches
+    // then compare inline instead of calling through a pointer each time.
+    struct HeavierFirst {
+        bool operator()(const PassLists::Member& a, const PassLists::Member& b) const {
+            if (a.node->weight != b.node->weight) return a.node->weight > b.node->weight;
+            return a.child < b.child;
+        }
+    };
+    struct ByNode {
+        bool operator()(const Entry& a, const Entry& b) const { return std::less<const FieldNode*>()(a.first, b.first); }
+    };
 
     static bool MadeFor(const FieldNode& field, const PassLists& lists) {
         if (lists.madeFor != field.children.size()) return false;
@@ -327,7 +333,7 @@ private:
             members_[i] = {child, i, false, false};
             index_[i] = {child, i};
         }
-        std::sort(index_, index_ + count_, ByNode);
+        std::sort(index_, index_ + count_, ByNode());
         lists.madeFor = count_;
     }
 
@@ -336,7 +342,7 @@ private:
     bool ReadyInOrder() {
         for (size_t i = 0; i < count_; ++i) {
             PassLists::Member& member = members_[i];
-            if (i > 0 && HeavierFirst(member, members_[i - 1])) return false;
+            if (i > 0 && HeavierFirst()(member, members_[i - 1])) return false;
             member.taken = false;
             member.seen = false;
             positions_[member.child] = i;
