@@ -177,7 +177,7 @@ inline void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list
 }
 
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                          bool textReplaced, std::string result) {
+                          bool textReplaced, const std::string& result) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     const size_t bytes = state.text->size() + result.size();
@@ -198,7 +198,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
         entry.textSize = state.text->size();
         entry.wholeCode = state.wholeCode != nullptr ? Keep(*state.wholeCode, lastWholeCode_) : kNoText;
         KeepCandidates(entry, option.candidates);
-        entry.outcome.result = std::move(result);
+        entry.outcome.result.assign(result);
     } catch (...) {
         // A half-filled entry would answer for a state it does not hold.
         Empty(slot);

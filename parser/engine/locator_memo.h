@@ -77,9 +77,10 @@ public:
     const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
     // Records what the location left in option (its candidates and score)
     // and returned (when the state wants it); keeps the option's place in
-    // its locationSlot.
+    // its locationSlot. The result is copied into the entry's own string,
+    // which keeps its room when a later state fills the entry again.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                bool textReplaced, std::string result);
+                bool textReplaced, const std::string& result);
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held. Inline: every hit copies, mostly a few candidates into
     // an empty list that has room for them.
