@@ -437,11 +437,10 @@ bool CanReplay(const LocationOption& option) {
 
 // Fills in what one reference resolves to; state still holds its defaults,
 // so a reference that names nothing leaves it as it is.
-void StateOf(const FieldNode& node, const OffsetReference& reference, ReferenceState& state, bool& namesWholeCode) {
+void ResolveReference(const FieldNode& node, const OffsetReference& reference, ReferenceState& state) {
     const std::string& name = reference.referenceField;
     if (name.empty()) return;
     if (NamesWholeCode(name)) {
-        namesWholeCode = true;
         state.kind = ReferenceState::kWholeCode;
     } else if (node.parent != nullptr && name == node.parent->fieldName) {
         state.kind = ReferenceState::kParent;
@@ -455,6 +454,17 @@ void StateOf(const FieldNode& node, const OffsetReference& reference, ReferenceS
     }
 }
 
+// The same from the kind that the reference resolved to before, when it
+// stays what the reference names.
+void ResolveReference(const FieldNode& node, const OffsetReference& reference, const ReferenceState::Kind* before,
+                      ReferenceState& state) {
+    if (before != nullptr && *before != ReferenceState::kSibling && *before != ReferenceState::kMissing) {
+        state.kind = *before;
+        return;
+    }
+    ResolveReference(node, reference, state);
+}
+
 // The numbers that the parse gives the texts of the option's set
 // separators; false when one of them has none.
 bool NumberSeparators(CCodeTemplate& spec, LocationOption& option, PositionState& state) {
@@ -465,16 +475,19 @@ bool NumberSeparators(CCodeTemplate& spec, LocationOption& option, PositionState
     return number(option.startSeparator, state.startTexts) && number(option.endSeparator, state.endTexts);
 }
 
+// kinds: what the references resolved to before, when they stay so.
 void StateOf(const FieldNode& root, const FieldNode& node, const LocationOption& option, const std::string& text,
-             PositionState& state) {
-    bool namesWholeCode = false;
+             const ReferenceKinds* kinds, PositionState& state) {
     state.option = &option;
     state.pairing = PairingModeOf(node);
     state.text = &text;
     state.score = option.score;
-    StateOf(node, option.declared().startReference, state.start, namesWholeCode);
-    StateOf(node, option.declared().endReference, state.end, namesWholeCode);
-    if (namesWholeCode) state.wholeCode = &root.rawValue;
+    const OptionDeclaration& declared = option.declared();
+    ResolveReference(node, declared.startReference, kinds != nullptr ? &kinds->start : nullptr, state.start);
+    ResolveReference(node, declared.endReference, kinds != nullptr ? &kinds->end : nullptr, state.end);
+    if (state.start.kind == ReferenceState::kWholeCode || state.end.kind == ReferenceState::kWholeCode) {
+        state.wholeCode = &root.rawValue;
+    }
 }
 
 // Whether resolving the references puts the root's text in place of the
@@ -496,9 +509,10 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         return LocateAtPosition(spec, root, node, option, text, wantsText);
     }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
-    StateOf(root, node, option, *text, state);
+    const LocationMemo::Slot* slot = spec.locations->SlotOf(node, index, option);
+    StateOf(root, node, option, *text, LocationMemo::KindsOf(slot, node, option), state);
     state.wantsResult = wantsText;
-    if (const PositionOutcome* kept = spec.locations->Find(node, index, state)) {
+    if (const PositionOutcome* kept = spec.locations->Find(slot, state)) {
         spec.locations->CopyCandidates(*kept, option.candidates);
         option.score = kept->score;
         if (kept->textReplaced) text = &root.rawValue;

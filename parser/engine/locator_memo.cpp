@@ -24,13 +24,13 @@ LocationMemo::SeparatorShape LocationMemo::ShapeOf(const OptionSeparator& separa
 
 LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state) {
     const LocationOption& option = *state.option;
-    return {&option.declared(), option.lengthOfInterest, ShapeOf(option.startSeparator, state.startTexts),
+    return {option.DeclarationNumber(), option.lengthOfInterest, ShapeOf(option.startSeparator, state.startTexts),
             ShapeOf(option.endSeparator, state.endTexts)};
 }
 
 inline bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
     const LocationOption& option = *state.option;
-    return declaration.declared == &option.declared() && declaration.lengthOfInterest == option.lengthOfInterest &&
+    return declaration.declared == option.DeclarationNumber() && declaration.lengthOfInterest == option.lengthOfInterest &&
            declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }
@@ -47,8 +47,7 @@ inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state
     return state.wholeCode == nullptr || texts_[entry.wholeCode] == *state.wholeCode;
 }
 
-const PositionOutcome* LocationMemo::Find(const FieldNode& node, int index, const PositionState& state) const {
-    const Slot* slot = SlotOf(node, index, *state.option);
+const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState& state) const {
     if (slot == nullptr) return nullptr;
     // The states of one option mostly differ in their text alone, and
     // mostly in its length, which the entries keep at hand; the declaration
@@ -70,12 +69,6 @@ inline uint32_t LocationMemo::Keep(const std::string& text, uint32_t& last) {
     texts_[textsUsed_].assign(text);
     textBytes_ += sizeof(std::string) + text.size();
     return last = textsUsed_++;
-}
-
-const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index, const LocationOption& option) const {
-    if (option.locationSlot >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[option.locationSlot];
-    return slot.node == node.CreationNumber() && slot.index == index ? &slot : nullptr;
 }
 
 void LocationMemo::Empty(Slot& slot) {
@@ -190,6 +183,11 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
         Clear();
     }
     Slot& slot = SlotFor(node, index, option, state);
+    // What the references name holds for the slot's declaration under this
+    // parent, whether or not the entry below gets filled.
+    slot.parent = node.parent;
+    slot.parentNumber = node.parent != nullptr ? node.parent->CreationNumber() : 0;
+    slot.kinds = {state.start.kind, state.end.kind};
     Entry& entry = EntryToFill(slot);
     bytes_ += bytes;
     entry.bytes = bytes;

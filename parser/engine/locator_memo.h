@@ -55,6 +55,15 @@ struct PositionState {
     bool wantsResult = true;
 };
 
+// What the two references of a position option name. Nothing, the whole
+// code and the node's parent stay named while the option keeps its
+// declaration and the node its parent; a sibling or a missing field must be
+// looked up again, since siblings come, go and move.
+struct ReferenceKinds {
+    ReferenceState::Kind start = ReferenceState::kNone;
+    ReferenceState::Kind end = ReferenceState::kNone;
+};
+
 // What such a location leaves behind in an option whose list was empty.
 struct PositionOutcome {
     // Where its candidates stand in the memo's list of them
@@ -73,8 +82,20 @@ public:
     // States kept per option: the parent's texts of the candidates under trial.
     static constexpr size_t kStatesPerOption = 4;
 
-    // The outcome recorded for option index of node in this state, or null.
-    const PositionOutcome* Find(const FieldNode& node, int index, const PositionState& state) const;
+    // Where the states of one option of one node are kept.
+    struct Slot;
+    // The slot of option index of node, or null. Inline: every location of
+    // a position option asks for it once, and its answer serves the two
+    // questions below.
+    const Slot* SlotOf(const FieldNode& node, int index, const LocationOption& option) const;
+    // The kinds that the references of option resolved to when the last
+    // state was recorded in slot (null for none), or null when that was for
+    // another declaration or under another parent of node. Read before the
+    // state is made: the references of most options name the same parent,
+    // or nothing, at every location.
+    static const ReferenceKinds* KindsOf(const Slot* slot, const FieldNode& node, const LocationOption& option);
+    // The outcome recorded in slot (null for none) for this state, or null.
+    const PositionOutcome* Find(const Slot* slot, const PositionState& state) const;
     // Records what the location left in option (its candidates and score)
     // and returned (when the state wants it); keeps the option's place in
     // its locationSlot. The result is copied into the entry's own string,
@@ -106,12 +127,11 @@ private:
         }
     };
     // The option's declaration that the states of one option were recorded
-    // with; another one drops them. Its declared texts are named by where
-    // they live: a run never changes them in place (they change only as
-    // declarations are read, and a change of shared texts makes a copy of
-    // its own), and the texts of a living option stay where they are.
+    // with; another one drops them. Its declared texts are named by their
+    // number (LocationOption::DeclarationNumber), which every change of
+    // them renews.
     struct Declaration {
-        const OptionDeclaration* declared = nullptr;
+        uint64_t declared = 0;
         int lengthOfInterest = 0;
         SeparatorShape startSeparator;
         SeparatorShape endSeparator;
@@ -134,18 +154,6 @@ private:
         uint32_t candidateRoom = 0;
         size_t bytes = 0;  // of its texts; the list of candidates counts its own
     };
-    struct Slot {
-        uint64_t node = 0;  // creation number
-        int index = 0;
-        Declaration declaration;
-        // Places in entries_: slots stay small, so making one and growing
-        // their list stay cheap, and an entry once taken is filled again in
-        // place.
-        std::array<uint32_t, kStatesPerOption> entries{};
-        unsigned char taken = 0;  // entries given to the slot
-        unsigned char count = 0;  // of them holding a state
-        unsigned char next = 0;   // the entry that the next state replaces once all hold one
-    };
 
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
     static Declaration DeclarationOf(const PositionState& state);
@@ -167,9 +175,6 @@ private:
     // the same.
     uint32_t Keep(const std::string& text, uint32_t& last);
 
-    // The slot of option index of node, or null.
-    const Slot* SlotOf(const FieldNode& node, int index, const LocationOption& option) const;
-
     std::vector<Slot> slots_;
     std::vector<Entry> entries_;
     // The candidates of every entry in one list: a location mostly leaves
@@ -186,6 +191,39 @@ private:
     uint32_t lastWholeCode_ = kNoText;
     size_t bytes_ = 0;
 };
+
+struct LocationMemo::Slot {
+    uint64_t node = 0;  // creation number
+    int index = 0;
+    Declaration declaration;
+    // Places in entries_: slots stay small, so making one and growing their
+    // list stay cheap, and an entry once taken is filled again in place.
+    std::array<uint32_t, kStatesPerOption> entries{};
+    // The node's parent when the last state was recorded, and what the
+    // references resolved to then (KindsOf).
+    const FieldNode* parent = nullptr;
+    uint64_t parentNumber = 0;  // creation number
+    ReferenceKinds kinds;
+    unsigned char taken = 0;  // entries given to the slot
+    unsigned char count = 0;  // of them holding a state
+    unsigned char next = 0;   // the entry that the next state replaces once all hold one
+};
+
+inline const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int index,
+                                                      const LocationOption& option) const {
+    if (option.locationSlot >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[option.locationSlot];
+    return slot.node == node.CreationNumber() && slot.index == index ? &slot : nullptr;
+}
+
+inline const ReferenceKinds* LocationMemo::KindsOf(const Slot* slot, const FieldNode& node,
+                                                   const LocationOption& option) {
+    if (slot == nullptr || slot->declaration.declared != option.DeclarationNumber() || slot->parent != node.parent) {
+        return nullptr;
+    }
+    if (node.parent != nullptr && slot->parentNumber != node.parent->CreationNumber()) return nullptr;
+    return &slot->kinds;
+}
 
 }  // namespace sft
 }  // namespace korvanto

@@ -2,8 +2,16 @@
 
 #include "parser/engine/locator_memo.h"
 
+#include <atomic>
+
 namespace korvanto {
 namespace sft {
+
+uint64_t LocationOption::NewDeclarationNumber() {
+    // Specifications are read on several threads at once.
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 CCodeTemplate::CCodeTemplate() : specification(*this) { BuildRoot(); }
 

@@ -267,14 +267,23 @@ struct OptionDeclaration {
     OffsetReference endReference;
     std::string jsonKey;
     std::string xmlKey;
+    uint64_t number = 0;  // LocationOption::DeclarationNumber
 };
 
 struct LocationOption {
     // Read-only: the copies of one declared option share its texts.
     const OptionDeclaration& declared() const { return declaration.Read(); }
     // To change the texts, as declarations are read: a copy of its own
-    // while they are shared.
-    OptionDeclaration& Declare() { return declaration.Change(); }
+    // while they are shared, under a new number.
+    OptionDeclaration& Declare() {
+        OptionDeclaration& texts = declaration.Change();
+        texts.number = NewDeclarationNumber();
+        return texts;
+    }
+    // Names the texts as declared: options read the same texts, unchanged,
+    // while their numbers are equal. 0 for the empty texts of an option
+    // never declared.
+    uint64_t DeclarationNumber() const { return declared().number; }
     // Hands the declaration's ownership to store, which must outlive every
     // copy of this option that is read (SharedValue::KeepIn).
     template <typename Store>
@@ -294,6 +303,9 @@ struct LocationOption {
     size_t locationSlot = SIZE_MAX;
 
 private:
+    // Unique in the process.
+    static uint64_t NewDeclarationNumber();
+
     SharedValue<OptionDeclaration> declaration;
 };
 

@@ -32,7 +32,7 @@ protected:
 
     // The kept outcome as the location left it, or "none".
     std::string Kept(const std::string& text) {
-        const PositionOutcome* kept = memo.Find(node, 0, StateIn(text));
+        const PositionOutcome* kept = memo.Find(memo.SlotOf(node, 0, option), StateIn(text));
         if (kept == nullptr) return "none";
         std::string values;
         std::vector<Candidate> candidates;
@@ -109,7 +109,7 @@ TEST_F(LocationMemoTest, AStateThatDiffersInAnyPartFindsNothing) {
     for (const Case& c : cases) {
         PositionState changed = recorded;
         c.change(changed);
-        EXPECT_EQ(memo.Find(node, 0, changed), nullptr) << c.part;
+        EXPECT_EQ(memo.Find(memo.SlotOf(node, 0, option), changed), nullptr) << c.part;
     }
     // An equal state in copies of the texts finds the outcome.
     const std::string sameText = text;
@@ -117,7 +117,7 @@ TEST_F(LocationMemoTest, AStateThatDiffersInAnyPartFindsNothing) {
     PositionState same = recorded;
     same.text = &sameText;
     same.wholeCode = &sameWholeCode;
-    const PositionOutcome* kept = memo.Find(node, 0, same);
+    const PositionOutcome* kept = memo.Find(memo.SlotOf(node, 0, option), same);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->result, "kept");
 }
@@ -149,6 +149,12 @@ TEST_F(LocationMemoTest, ChangedDeclaredTextsDropWhatWasKept) {
         RecordLocationIn("AB");
         EXPECT_EQ(Kept("AB"), "A,B, 2 kept result of AB") << c.change;
     }
+    // Texts of the option's own change in place, and are declared anew too.
+    option = LocationOption();
+    option.Declare().startReference = {"fullCodeString", true, 1};
+    RecordLocationIn("AB");
+    option.Declare().startReference.offset = 2;
+    EXPECT_EQ(Kept("AB"), "none");
 }
 
 // An instance hands its emptied memo to its next run: nothing of the last
@@ -226,7 +232,8 @@ TEST(LocationMemoOptionsTest, EachOptionFindsOnlyItsOwnStates) {
         memo.Record(*located[which].node, located[which].index, option, stateIn(which, text), false, text);
     };
     const auto kept = [&](size_t which, const std::string& text) -> std::string {
-        const PositionOutcome* outcome = memo.Find(*located[which].node, located[which].index, stateIn(which, text));
+        const LocationMemo::Slot* slot = memo.SlotOf(*located[which].node, located[which].index, options[which]);
+        const PositionOutcome* outcome = memo.Find(slot, stateIn(which, text));
         if (outcome == nullptr) return "none";
         std::vector<Candidate> candidates;
         memo.CopyCandidates(*outcome, candidates);

@@ -248,9 +248,15 @@ Located LocateIn(CCodeTemplate& spec, const LocationState& state, bool placeOnly
     LocationOption& option = field.location.options[0];
     option.candidates.clear();
     option.score = 0;
-    option.Declare().premise = "sib=x";
-    option.Declare().startReference = state.fromWholeCode ? OffsetReference{kRootFieldName, true, 1}
-                                                : OffsetReference{"sib", false, 0};
+    // Declared anew only when it changes, as declarations are read: a run
+    // locates an option of one declaration again and again.
+    const OffsetReference start =
+        state.fromWholeCode ? OffsetReference{kRootFieldName, true, 1} : OffsetReference{"sib", false, 0};
+    const OffsetReference& declared = option.declared().startReference;
+    if (std::tie(declared.referenceField, declared.fromStart, declared.offset) !=
+        std::tie(start.referenceField, start.fromStart, start.offset)) {
+        option.Declare().startReference = start;
+    }
     option.endSeparator.isSet = true;
     option.endSeparator.alternatives = state.ends;
     std::string text = state.text;
@@ -271,6 +277,7 @@ void BuildFieldAndSibling(CCodeTemplate& spec) {
     FieldNode* field = AppendChild(*spec.root);
     field->fieldName = "field";
     field->location.options.emplace_back();
+    field->location.options[0].Declare().premise = "sib=x";
     FieldNode* sibling = AppendChild(*spec.root);
     sibling->fieldName = "sib";
 }
@@ -358,6 +365,40 @@ TEST_F(LocatorTest, ParentNameCountsInThePassedTextAndRootNameReplacesIt) {
     EXPECT_EQ(LocateOption(spec, *child, 0, text), "JKL");
     EXPECT_EQ(text, "ABCDEFGHIJKL");
     EXPECT_EQ(option.candidates.back().valueEnd, 6);
+}
+
+// A grouping field's children are located for a while as children of its
+// parent: a reference to the group then names a sibling, whose span counts,
+// and locating again in the same text must see that, both ways, and see
+// the sibling where it stands now.
+TEST_F(LocatorTest, AReferenceToTheGroupFollowsTheChildIntoAndOutOfItsGroup) {
+    FieldNode* group = AddSibling("group", 2, 5, true);
+    FieldNode* child = AppendChild(*group);
+    child->location.options.emplace_back();
+    LocationOption& option = child->location.options[0];
+    option.Declare().startReference = {"group", true, 0};
+    option.lengthOfInterest = 2;
+
+    struct Case {
+        const char* step;
+        FieldNode* parent;
+        int groupStart;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"in its group", group, 2, "ab"},
+        {"under the group's parent", spec.root.get(), 2, "cd"},
+        {"back in its group", group, 2, "ab"},
+        {"under the group's parent again", spec.root.get(), 2, "cd"},
+        {"beside the group moved on", spec.root.get(), 3, "de"},
+    };
+    for (const Case& c : cases) {
+        child->parent = c.parent;
+        group->valueStart = c.groupStart;
+        option.candidates.clear();
+        std::string text = "abcdef";
+        EXPECT_EQ(LocateOption(spec, *child, 0, text), c.expected) << c.step;
+    }
 }
 
 TEST_F(LocatorTest, MissingReferenceFieldGivesTheMarkerAndNoPenalty) {
