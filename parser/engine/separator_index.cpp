@@ -25,6 +25,12 @@ constexpr size_t kHolderSlack = 256;
 // Texts not sealed that an entry searches for one by one before it finds
 // where each byte stands in its text.
 constexpr size_t kDirectSearches = 8;
+// Sealed texts that an entry of a short text searches for one by one
+// before it scans its text for all of them: a field's text whose children
+// look for a separator or two costs less so. A long text is scanned at
+// once: it is mostly a code text, asked for many.
+constexpr size_t kSealedSearchedAlone = 2;
+constexpr size_t kShortText = 256;
 // Patterns without a match that an entry keeps: a specification gives a
 // few separators by pattern.
 constexpr size_t kMissesKept = 32;
@@ -90,6 +96,25 @@ std::vector<unsigned int> PositionsWhere(const std::vector<unsigned int>& positi
         if (holds(p)) kept.push_back(p);
     }
     return kept;
+}
+
+// Calls at(p) for each occurrence of alternative in a short text, searched
+// from its start: a loop over the bytes costs less there than a search call
+// per occurrence.
+template <typename At>
+void ForEachInShortText(const std::string& text, const std::string& alternative, At at) {
+    const size_t length = alternative.size();
+    if (length == 0) return;
+    const char first = alternative[0];
+    const char* const bytes = text.data();
+    for (size_t p = 0; p + length <= text.size();) {
+        if (bytes[p] == first && RestMatches(bytes + p, alternative, 1)) {
+            at(p);
+            p += length;
+        } else {
+            ++p;
+        }
+    }
 }
 
 // Appends the occurrences of a non-empty alternative, searched from the
@@ -239,11 +264,20 @@ OccurrenceView SeparatorIndex::TextOccurrences::Find(SeparatorTexts& texts, Sepa
 }
 
 OccurrenceView SeparatorIndex::TextOccurrences::OfSealedList(uint32_t list, SeparatorOccurrences& spare) {
-    if (!sealedScanned_) ScanSealed();
+    if (!sealedScanned_) return OfSealedListBeforeScan(list, spare);
+    return OneOrMerged(list, spare, [this](uint32_t text) { return SealedOf(text); });
+}
+
+OccurrenceView SeparatorIndex::TextOccurrences::OfSealedListBeforeScan(uint32_t list, SeparatorOccurrences& spare) {
+    return OneOrMerged(list, spare, [this](uint32_t text) { return OfSealedText(text); });
+}
+
+template <typename Of>
+OccurrenceView SeparatorIndex::TextOccurrences::OneOrMerged(uint32_t list, SeparatorOccurrences& spare, Of of) {
     const auto [first, last] = numbers_->SealedMembers(list);
     OccurrenceView only;
     for (const uint32_t* member = first; member != last; ++member) {
-        const OccurrenceView found = SealedOf(*member);
+        const OccurrenceView found = of(*member);
         if (found.empty()) continue;
         if (!only.empty()) return Merged(list, spare);
         only = found;
@@ -319,6 +353,29 @@ OccurrenceView SeparatorIndex::TextOccurrences::OfTextAlone(uint32_t text) {
     return kept.occurrences;
 }
 
+OccurrenceView SeparatorIndex::TextOccurrences::OfSealedTextBeforeScan(uint32_t text) {
+    for (const auto& [number, occurrences] : sealedAlone_) {
+        if (number == text) return occurrences;
+    }
+    if (sealedAlone_.size() == kSealedSearchedAlone || text_->size() > kShortText) {
+        ScanSealed();
+        return SealedOf(text);
+    }
+    if (sealedAlone_.empty()) sealedAlone_.reserve(kSealedSearchedAlone);
+    sealedAlone_.emplace_back(text, SeparatorOccurrences());
+    SeparatorOccurrences& found = sealedAlone_.back().second;
+    const std::string& alternative = numbers_->Text(text);
+    // Counted first, so that the list is made once.
+    size_t count = 0;
+    ForEachInShortText(*text_, alternative, [&count](size_t) { ++count; });
+    found.resize(count);
+    auto* next = found.data();
+    ForEachInShortText(*text_, alternative, [&](size_t p) {
+        *next++ = {static_cast<unsigned int>(p), static_cast<unsigned int>(p + alternative.size())};
+    });
+    return found;
+}
+
 void SeparatorIndex::TextOccurrences::ScanSealed() {
     sealedScanned_ = true;
     const uint32_t count = sealedTexts_;
@@ -353,17 +410,19 @@ void SeparatorIndex::TextOccurrences::ScanSealed() {
     for (const Hit& hit : hits) sealedFound_[sealedRange_[hit.text].second++] = {hit.start, hit.end};
 }
 
-bool SeparatorIndex::TextOccurrences::HoldsScanned(const std::string& text, size_t& offset) const {
+bool SeparatorIndex::TextOccurrences::HoldsAsked(const std::string& text, size_t& offset) const {
     // A search compares the part at each place it may stand, at worst up
     // to its length: only a part nearly as long as this text is looked for,
     // so that the search stays linear in the part. A shorter part costs
     // little to scan anyway.
-    if (!sealedScanned_ || text_->size() <= text.size() || text_->size() - text.size() >= kHolderSlack) return false;
+    const bool asked = sealedScanned_ || !sealedAlone_.empty();
+    if (!asked || text_->size() <= text.size() || text_->size() - text.size() >= kHolderSlack) return false;
     offset = std::string_view(*text_).find(text);
     return offset != std::string_view::npos;
 }
 
-void SeparatorIndex::TextOccurrences::TakeSealedFrom(const TextOccurrences& holder, size_t offset) {
+void SeparatorIndex::TextOccurrences::TakeSealedFrom(TextOccurrences& holder, size_t offset) {
+    if (!holder.sealedScanned_) holder.ScanSealed();
     sealedScanned_ = true;
     const std::string& text = *text_;
     const size_t from = offset;
@@ -466,7 +525,7 @@ SeparatorIndex::TextOccurrences& SeparatorIndex::ForAnother(const std::string& t
     auto made = std::make_unique<TextOccurrences>(text, numbers_);
     for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
         size_t offset = 0;
-        if (!(*it)->HoldsScanned(text, offset)) continue;
+        if (!(*it)->HoldsAsked(text, offset)) continue;
         made->TakeSealedFrom(**it, offset);
         break;
     }

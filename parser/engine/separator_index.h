@@ -315,14 +315,15 @@ public:
         // they are new. The view is valid while this entry lives; a list
         // that the entry cannot keep is written to spare.
         OccurrenceView Find(SeparatorTexts& texts, SeparatorOccurrences& spare);
-        // Whether this entry has found its sealed texts and its text holds
-        // text, a little shorter than it, and where.
-        bool HoldsScanned(const std::string& text, size_t& offset) const;
+        // Whether this entry has been asked for its sealed texts and its
+        // text holds text, a little shorter than it, and where.
+        bool HoldsAsked(const std::string& text, size_t& offset) const;
         // Finds the sealed texts by taking those that lie in this text from
         // what holder found, whose text holds this one at offset: the parts
         // of a text that fields are cut from are mostly searched after the
-        // text, and this costs less than a scan.
-        void TakeSealedFrom(const TextOccurrences& holder, size_t offset);
+        // text, and this costs less than a scan. A holder that has searched
+        // for a few texts alone so far finds them all first.
+        void TakeSealedFrom(TextOccurrences& holder, size_t offset);
         // The steps that a separator's pattern cost which found nothing in
         // the stretch [from, from + length) of this text nor in the whole
         // text, as kept by KeepMiss; -1 when none is kept.
@@ -342,18 +343,32 @@ public:
         // in place without keeping anything: most lists name texts that stand
         // in a text once or not at all.
         OccurrenceView OfSealedList(uint32_t list, SeparatorOccurrences& spare);
+        // The same before the sealed texts are scanned for: apart, so that
+        // the scanned entries that nearly every list is read from do not pay
+        // for it.
+        OccurrenceView OfSealedListBeforeScan(uint32_t list, SeparatorOccurrences& spare);
+        // What OfSealedList gives, with of(member) the occurrences of each
+        // member.
+        template <typename Of>
+        OccurrenceView OneOrMerged(uint32_t list, SeparatorOccurrences& spare, Of of);
         // Those of all members, merged and kept when there is room; what it
         // kept once it has.
         OccurrenceView Merged(uint32_t list, SeparatorOccurrences& spare);
         // Searches the text numbered text when it is new to this one.
         OccurrenceView OfText(uint32_t text) {
             if (text >= sealedTexts_) return OfTextAlone(text);
-            if (!sealedScanned_) ScanSealed();
-            return SealedOf(text);
+            return OfSealedText(text);
         }
         // Searches one text not sealed.
         OccurrenceView OfTextAlone(uint32_t text);
-        // Finds every sealed text at once, at the first need of one.
+        // The occurrences of a sealed text. A text asked for only a few, as
+        // a short field's text mostly is, costs less searched for one by
+        // one; the next one asked finds every sealed text at once.
+        OccurrenceView OfSealedText(uint32_t text) {
+            return sealedScanned_ ? SealedOf(text) : OfSealedTextBeforeScan(text);
+        }
+        OccurrenceView OfSealedTextBeforeScan(uint32_t text);
+        // Finds every sealed text at once.
         void ScanSealed();
         // The occurrences of a sealed text, once found.
         OccurrenceView SealedOf(uint32_t text) const {
@@ -379,6 +394,9 @@ public:
         const uint32_t sealedTexts_;  // the numbering's SealedTexts
         const uint32_t sealedLists_;  // and its SealedLists
         bool sealedScanned_ = false;
+        // The sealed texts searched for one by one before the scan, and what
+        // each found; kept while the entry lives, for the views handed out.
+        std::vector<std::pair<uint32_t, SeparatorOccurrences>> sealedAlone_;
         SeparatorOccurrences sealedFound_;
         std::vector<std::pair<uint32_t, uint32_t>> sealedRange_;
         std::vector<uint32_t> sealedPresent_;

@@ -22,6 +22,14 @@ SeparatorOccurrences Found(SeparatorIndex::TextOccurrences& indexed, const std::
     return SeparatorOccurrences(found.begin(), found.end());
 }
 
+// A specification's numbering of its declared lists, sealed.
+std::shared_ptr<const SeparatorNumbers> SealedNumbering(const std::vector<std::vector<std::string>>& lists) {
+    auto declared = std::make_shared<SeparatorNumbers>();
+    for (const auto& list : lists) declared->Number(list);
+    declared->Seal();
+    return declared;
+}
+
 // spanStart, spanEnd, valueStart, valueEnd, priority, reliable
 using Place = std::tuple<int, int, int, int, int, bool>;
 
@@ -93,18 +101,44 @@ TEST(FindSeparatorsTest, FirstAlternativeKeepsAPositionAndOccurrencesOfOneDoNotO
     SeparatorIndex plain;
     SeparatorIndex sealed;
     sealed.NumberAfter(declared);
+    // A short text asked for a declared text or two searches for each
+    // alone; one asked for more finds them all in one scan.
+    SeparatorIndex scanned;
+    scanned.NumberAfter(declared);
     // Each case asked twice: the second answer comes from what the index
     // kept for that text and those alternatives.
     for (int round = 0; round < 2; ++round) {
-        for (SeparatorIndex* index : {&plain, &sealed}) {
+        for (SeparatorIndex* index : {&plain, &sealed, &scanned}) {
             for (const Case& c : cases) {
                 EXPECT_EQ(FindSeparators(c.text, c.alternatives), c.expected) << c.text;
                 SeparatorIndex::TextOccurrences& indexed = index->For(c.text);
+                if (index == &scanned) {
+                    for (const Case& other : cases) Found(indexed, other.alternatives);
+                }
                 EXPECT_EQ(*indexed.Text(), c.text);
                 EXPECT_EQ(Found(indexed, c.alternatives), c.expected)
-                    << c.text << (index == &sealed ? " sealed" : "") << " round " << round;
+                    << c.text << (index == &plain ? "" : index == &sealed ? " sealed" : " scanned") << " round "
+                    << round;
             }
         }
+    }
+}
+
+TEST(SeparatorIndexTest, WhatATextFoundBeforeItsScanStaysInPlace) {
+    const std::vector<std::vector<std::string>> lists = {{"<<"}, {"<"}, {"|"}, {"<|"}};
+    const std::string text = "AB<<CD<E<<<|F";
+    SeparatorIndex index;
+    index.NumberAfter(SealedNumbering(lists));
+    SeparatorIndex::TextOccurrences& indexed = index.For(text);
+    std::vector<SeparatorTexts> texts(lists.begin(), lists.end());
+    std::vector<SeparatorOccurrences> spares(lists.size());
+    std::vector<OccurrenceView> views;
+    // The later lists make the text scanned; the first views are read after.
+    for (size_t i = 0; i < lists.size(); ++i) views.push_back(indexed.Find(texts[i], spares[i]));
+    for (size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(SeparatorOccurrences(views[i].begin(), views[i].end()), FindSeparators(text, lists[i]))
+            << lists[i].front();
+        EXPECT_EQ(Found(indexed, lists[i]), FindSeparators(text, lists[i])) << lists[i].front();
     }
 }
 
@@ -132,21 +166,26 @@ TEST(SeparatorIndexTest, APartOfATextFindsWhatASearchOfThePartFinds) {
     // a separator that may overlap itself ("aa", "aba") are chosen afresh
     // from the part's start.
     const std::vector<std::vector<std::string>> lists = {{"aa"}, {"aba", "|"}, {"\nD", "b|"}, {"||"}};
-    auto declared = std::make_shared<SeparatorNumbers>();
-    for (const auto& list : lists) declared->Number(list);
-    declared->Seal();
+    const auto declared = SealedNumbering(lists);
     const std::string whole = "aaaba|b||\nDaabaa|";
     SeparatorIndex index;
     index.NumberAfter(declared);
     for (size_t from = 0; from < whole.size(); ++from) {
         for (size_t length = 1; from + length <= whole.size(); ++length) {
-            // As a field's text is searched before the parts its children
-            // are cut from.
-            for (const auto& list : lists) Found(index.For(whole), list);
             const std::string part = whole.substr(from, length);
-            for (const auto& list : lists) {
-                EXPECT_EQ(Found(index.For(part), list), FindSeparators(part, list))
-                    << "part at " << from << " of length " << length << ", " << list.front();
+            // As a field's text is searched before the parts its children
+            // are cut from: for every list, or (in an index of its own) for
+            // one list only, so that it has searched for its texts alone.
+            SeparatorIndex alone;
+            alone.NumberAfter(declared);
+            Found(alone.For(whole), lists.front());
+            for (const auto& list : lists) Found(index.For(whole), list);
+            for (SeparatorIndex* searched : {&index, &alone}) {
+                for (const auto& list : lists) {
+                    EXPECT_EQ(Found(searched->For(part), list), FindSeparators(part, list))
+                        << "part at " << from << " of length " << length << ", " << list.front()
+                        << (searched == &alone ? ", whole asked for one list" : "");
+                }
             }
         }
     }
