@@ -112,27 +112,46 @@ const FieldNode* ChildNamed(const FieldNode& parent, const std::string& name) {
     return nullptr;
 }
 
-// False when the referenced field is not among the parent's children.
-// A reference to the whole code makes text the root's text.
-bool ResolveSlot(const FieldNode& root, const FieldNode& node, const OffsetReference& reference,
-                 const std::string*& text, Slot& slot) {
-    slot.resolved = true;
+// Fills in what one reference resolves to; state still holds its defaults,
+// so a reference that names nothing leaves it as it is.
+void ResolveReference(const FieldNode& node, const OffsetReference& reference, ReferenceState& state) {
     const std::string& name = reference.referenceField;
+    if (name.empty()) return;
     if (NamesWholeCode(name)) {
-        text = &root.rawValue;
-        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
-        return true;
+        state.kind = ReferenceState::kWholeCode;
+    } else if (node.parent != nullptr && name == node.parent->fieldName) {
+        state.kind = ReferenceState::kParent;
+    } else if (const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr) {
+        state.kind = ReferenceState::kSibling;
+        state.valueStart = sibling->valueStart;
+        state.valueEnd = sibling->valueEnd;
+        state.reliable = sibling->location.isReliable;
+    } else {
+        state.kind = ReferenceState::kMissing;
     }
-    if (node.parent != nullptr && name == node.parent->fieldName) {
-        slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
-        return true;
+}
+
+// Where a resolved reference puts its side of the cut; false when the field
+// it names is missing. A reference to the whole code makes text the root's
+// text.
+bool PlaceSlot(const FieldNode& root, const OffsetReference& reference, const ReferenceState& resolved,
+               const std::string*& text, Slot& slot) {
+    slot.resolved = true;
+    switch (resolved.kind) {
+        case ReferenceState::kWholeCode:
+            text = &root.rawValue;
+            [[fallthrough]];
+        case ReferenceState::kParent:
+            slot.position = reference.offset + (reference.fromStart ? 0LL : static_cast<long long>(text->size()));
+            return true;
+        case ReferenceState::kSibling:
+            slot.position = static_cast<long long>(reference.fromStart ? resolved.valueStart : resolved.valueEnd) +
+                            reference.offset;
+            slot.reliable = resolved.reliable;
+            return true;
+        default:
+            return false;
     }
-    const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr;
-    if (sibling == nullptr) return false;
-    slot.position = static_cast<long long>(reference.fromStart ? sibling->valueStart : sibling->valueEnd) +
-                    reference.offset;
-    slot.reliable = sibling->location.isReliable;
-    return true;
 }
 
 std::string NoOffsetMarker(LocationOption& option, const std::string& name) {
@@ -396,22 +415,24 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     return TextIfWanted(wantsText, option.candidates.front().rawValue.view());
 }
 
+// start and end: what the option's references resolve to (ResolveReference).
 // text may end up pointing at the root's text. Without wantsText the
 // returned text may be empty.
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
-                             LocationOption& option, const std::string*& text, bool wantsText) {
+                             LocationOption& option, const std::string*& text, bool wantsText,
+                             const ReferenceState& start, const ReferenceState& end) {
     const long long passedLength = static_cast<long long>(text->size());
-    const OffsetReference& startReference = option.declared().startReference;
-    const OffsetReference& endReference = option.declared().endReference;
-    const bool anyResolved = !startReference.referenceField.empty() || !endReference.referenceField.empty();
+    const bool anyResolved = start.kind != ReferenceState::kNone || end.kind != ReferenceState::kNone;
     if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText);
 
+    const OffsetReference& startReference = option.declared().startReference;
+    const OffsetReference& endReference = option.declared().endReference;
     Slot startSlot;
     Slot endSlot;
-    if (!startReference.referenceField.empty() && !ResolveSlot(root, node, startReference, text, startSlot)) {
+    if (start.kind != ReferenceState::kNone && !PlaceSlot(root, startReference, start, text, startSlot)) {
         return NoOffsetMarker(option, startReference.referenceField);
     }
-    if (!endReference.referenceField.empty() && !ResolveSlot(root, node, endReference, text, endSlot)) {
+    if (end.kind != ReferenceState::kNone && !PlaceSlot(root, endReference, end, text, endSlot)) {
         return NoOffsetMarker(option, endReference.referenceField);
     }
     long long lower = startSlot.resolved ? startSlot.position : 0;
@@ -433,25 +454,6 @@ bool CanReplay(const LocationOption& option) {
         return side.isSet && side.alternatives.empty() && !side.regEx.empty();
     };
     return option.candidates.empty() && !runsPattern(option.startSeparator) && !runsPattern(option.endSeparator);
-}
-
-// Fills in what one reference resolves to; state still holds its defaults,
-// so a reference that names nothing leaves it as it is.
-void ResolveReference(const FieldNode& node, const OffsetReference& reference, ReferenceState& state) {
-    const std::string& name = reference.referenceField;
-    if (name.empty()) return;
-    if (NamesWholeCode(name)) {
-        state.kind = ReferenceState::kWholeCode;
-    } else if (node.parent != nullptr && name == node.parent->fieldName) {
-        state.kind = ReferenceState::kParent;
-    } else if (const FieldNode* sibling = node.parent != nullptr ? ChildNamed(*node.parent, name) : nullptr) {
-        state.kind = ReferenceState::kSibling;
-        state.valueStart = sibling->valueStart;
-        state.valueEnd = sibling->valueEnd;
-        state.reliable = sibling->location.isReliable;
-    } else {
-        state.kind = ReferenceState::kMissing;
-    }
 }
 
 // The same from the kind that the reference resolved to before, when it
@@ -506,7 +508,9 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     if (node.fitsPatternUnit && spec.featureCounts.fewerThanMax) return LocateByUnits(spec, root, option);
     PositionState state;
     if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
-        return LocateAtPosition(spec, root, node, option, text, wantsText);
+        ResolveReference(node, option.declared().startReference, state.start);
+        ResolveReference(node, option.declared().endReference, state.end);
+        return LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end);
     }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
     const LocationMemo::Slot* slot = spec.locations->SlotOf(node, index, option);
@@ -518,7 +522,7 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         if (kept->textReplaced) text = &root.rawValue;
         return wantsText ? kept->result : std::string();
     }
-    std::string result = LocateAtPosition(spec, root, node, option, text, wantsText);
+    std::string result = LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end);
     spec.locations->Record(node, index, option, state, ReplacesText(state), result);
     return result;
 }
