@@ -30,6 +30,10 @@ Operator SplitTerm(std::string_view term, std::string_view& name, std::string_vi
     return Operator::kNone;
 }
 
+// Whether a term with this pattern searches the value with it; else it
+// asks for an empty value or for a field without one.
+bool Searches(std::string_view pattern) { return !pattern.empty() && pattern != kNotFoundMarker; }
+
 // Whether the term holds on the field it names (null: none); matches(value)
 // searches the value for the term's pattern.
 template <typename Matches>
@@ -75,8 +79,10 @@ PreparedPremise PreparePremise(const std::string& premise, const std::function<i
         std::string_view name;
         std::string_view pattern;
         const Operator op = SplitTerm(term, name, pattern);
+        const bool searches = op != Operator::kNone && Searches(pattern);
         prepared.terms.push_back({op, std::string(name), std::string(pattern),
-                                  op != Operator::kNone ? resolve(name) : kNoSuchField});
+                                  op != Operator::kNone ? resolve(name) : kNoSuchField,
+                                  searches ? SearchPattern(std::string(pattern)) : SearchPattern()});
     });
     std::string name;
     ForEachSegment(premise, "&&", [&](std::string_view term) {
@@ -113,7 +119,7 @@ bool EvaluatePremise(const CCodeTemplate& spec, const std::string& premise, int 
     const std::vector<FieldNode*>& declared = root == spec.root.get() ? spec.declaredFields : kNone;
     int holdCount = 0;
     for (const PreparedPremise::Term& term : prepared->terms) {
-        const auto matches = [&term](const std::string& value) { return RegexSearchFinds(value, term.pattern); };
+        const auto matches = [&term](const std::string& value) { return RegexSearchFinds(value, term.search); };
         const FieldNode* field = DeclaredField(declared, term.fieldIndex, term.name, root);
         if (Compares(term.op, field, term.pattern, matches)) ++holdCount;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "parser/engine/records.h"
+#include "parser/engine/text_utils.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ struct PreparedPremise {
         std::string name;
         std::string pattern;
         int fieldIndex;  // into declaredFields, or kNoSuchField
+        // pattern compiled once for a term that searches the value with it:
+        // a premise is evaluated many times a parse.
+        SearchPattern search;
     };
     std::string text;
     bool all = false;  // terms joined by "&&", else by "||"

@@ -626,6 +626,11 @@ std::string_view FirstMatchWith(const CompiledPattern& code, PatternWorkBudget* 
 
 using Spans = std::vector<std::pair<size_t, size_t>>;
 
+// Whether a search found a match, for RegexSearchFinds.
+struct FindsAny {
+    bool operator()(const MatchResult& found) const { return !found.spans.empty(); }
+};
+
 // A result just found is moved out; a kept one is copied.
 struct TakeSpans {
     Spans operator()(MatchResult&& found) const { return std::move(found.spans); }
@@ -702,7 +707,11 @@ std::string_view RegexSearchFirstIn(std::string_view text, const SearchPattern& 
 }
 
 bool RegexSearchFinds(const std::string& text, const std::string& pattern) {
-    return Search(text, pattern, true, false, [](const MatchResult& found) { return !found.spans.empty(); });
+    return Search(text, pattern, true, false, FindsAny());
+}
+
+bool RegexSearchFinds(const std::string& text, const SearchPattern& pattern) {
+    return SearchWith(SearchPatternAccess::CodeOf(pattern), currentBudget, text, true, false, FindsAny());
 }
 
 size_t SearchCostsNothingBelow(const std::string& pattern) {

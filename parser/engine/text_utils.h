@@ -78,10 +78,11 @@ private:
     std::shared_ptr<const pcre2_real_code_8> code_;  // null when the pattern does not compile
     bool made_ = false;
 };
-// RegexSearchFirstIn and RegexSearchAllSpans with a made pattern: the same
+// RegexSearchFirstIn, RegexSearchAllSpans and RegexSearchFinds with a made pattern: the same
 // matches, charges and remembered results as with its text.
 std::string_view RegexSearchFirstIn(std::string_view text, const SearchPattern& pattern);
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const SearchPattern& pattern);
+bool RegexSearchFinds(const std::string& text, const SearchPattern& pattern);
 
 // The bytes a text must have for a search with the pattern to find a match
 // or to cost any budget: its matches' least length, which the engine checks

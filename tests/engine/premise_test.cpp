@@ -72,6 +72,7 @@ const PremiseCase kGrammar[] = {
     {"a=1&&e=x||c=3", false},      // second term names e only; c is never consulted
     {"a==213", false},             // pattern '=213'
     {"a=b!=c", false},             // name 'a=b'
+    {"a=\\\\d{3}", true},          // a run of backslashes is read as one
     {"a=(", false},                // a malformed pattern matches nothing
     {"a!=(", true},
     {"grp.sub=x", true},
