@@ -246,15 +246,16 @@ FieldNode* TreeRoot(CCodeTemplate& spec, FieldNode& field) {
     return top;
 }
 
-void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
+namespace {
+
+// RunPostProcess past its early returns: kept out of line, so that the
+// fields it leaves as they are (most, in a long declaration) cost no more
+// than those checks.
+__attribute__((noinline)) void ProcessTexts(CCodeTemplate& spec, FieldNode& field, bool hasCandidates) {
     const SharedList<ProcessingStep>& steps = field.location.postProcess;
-    if (steps.empty()) return;
     StepResults& results = spec.stepResults;
     // A value alone costs less to process than to look up.
-    if (!HasCandidates(field)) {
-        // Most fields of a long declaration locate nothing in a given code:
-        // an empty value stays empty.
-        if (field.value.empty() && KeepEmptyTextEmpty(steps)) return;
+    if (!hasCandidates) {
         for (const ProcessingStep& step : steps) results.ApplyInPlace(spec, field.value, step);
         return;
     }
@@ -266,6 +267,18 @@ void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
     StepResults::FieldTexts before = StepResults::Capture(field);
     RunSteps(spec, field);
     results.Record(field, std::move(before));
+}
+
+}  // namespace
+
+void RunPostProcess(CCodeTemplate& spec, FieldNode& field) {
+    const SharedList<ProcessingStep>& steps = field.location.postProcess;
+    if (steps.empty()) return;
+    const bool hasCandidates = HasCandidates(field);
+    // Most fields of a long declaration locate nothing in a given code: an
+    // empty value stays empty.
+    if (!hasCandidates && field.value.empty() && KeepEmptyTextEmpty(steps)) return;
+    ProcessTexts(spec, field, hasCandidates);
 }
 
 void LocateField(CCodeTemplate& spec, FieldNode& field) {
