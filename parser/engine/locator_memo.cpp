@@ -30,7 +30,8 @@ LocationMemo::Declaration LocationMemo::DeclarationOf(const PositionState& state
 
 inline bool LocationMemo::Declares(const Declaration& declaration, const PositionState& state) {
     const LocationOption& option = *state.option;
-    return declaration.declared == option.DeclarationNumber() && declaration.lengthOfInterest == option.lengthOfInterest &&
+    return declaration.number == option.DeclarationNumber() &&
+           declaration.lengthOfInterest == option.lengthOfInterest &&
            declaration.startSeparator == ShapeOf(option.startSeparator, state.startTexts) &&
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }

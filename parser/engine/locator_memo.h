@@ -131,7 +131,7 @@ private:
     // number (LocationOption::DeclarationNumber), which every change of
     // them renews.
     struct Declaration {
-        uint64_t declared = 0;
+        uint64_t number = 0;  // of its texts
         int lengthOfInterest = 0;
         SeparatorShape startSeparator;
         SeparatorShape endSeparator;
@@ -218,7 +218,7 @@ inline const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int
 
 inline const ReferenceKinds* LocationMemo::KindsOf(const Slot* slot, const FieldNode& node,
                                                    const LocationOption& option) {
-    if (slot == nullptr || slot->declaration.declared != option.DeclarationNumber() || slot->parent != node.parent) {
+    if (slot == nullptr || slot->declaration.number != option.DeclarationNumber() || slot->parent != node.parent) {
         return nullptr;
     }
     if (node.parent != nullptr && slot->parentNumber != node.parent->CreationNumber()) return nullptr;
