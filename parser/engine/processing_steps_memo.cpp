@@ -91,6 +91,56 @@ size_t KeyOf(size_t stepIndex, std::string_view text) {
     return std::hash<std::string_view>()(text) * 31 + stepIndex;
 }
 
+// A trim's cuts of the candidates in turn. A field's separator found again
+// and again along a filler run gives candidates cut from one source at one
+// start, each reaching further than the last: the blanks that the last one
+// ended in are not read again, only the bytes it did not reach.
+class TrimsInTurn {
+public:
+    explicit TrimsInTurn(const ProcessingStep& step) : step_(step) {}
+
+    // The stretch [from, from + length) of text that the trim keeps.
+    void Cut(const SharedText& text, size_t& from, size_t& length) {
+        if (!Extends(text)) {
+            CutOfStep(step_, text.view(), from, length);
+        } else {
+            const std::string_view added = text.view().substr(size_);
+            const size_t last = added.find_last_not_of(' ');
+            if (last == std::string_view::npos) {
+                // Blanks only: the last one's stretch.
+                from = from_;
+                length = length_;
+            } else {
+                from = length_ != 0 ? from_ : size_ + added.find_first_not_of(' ');
+                length = size_ + last + 1 - from;
+            }
+        }
+        source_ = text.source().get();
+        offset_ = text.offset();
+        size_ = text.size();
+        from_ = from;
+        length_ = length;
+    }
+
+private:
+    // Whether text starts where the last one did in the same source and
+    // reaches at least as far; a trim without its flag keeps every text.
+    bool Extends(const SharedText& text) const {
+        return source_ != nullptr && text.source().get() == source_ && text.offset() == offset_ &&
+               text.size() >= size_ && step_.type == PST_TRIM && step_.numbers[0] != 0;
+    }
+
+    const ProcessingStep& step_;
+    // The last text (a candidate's before the cut), null before the first:
+    // the loop frees no source and makes none, so an address met again is
+    // the same source.
+    const std::string* source_ = nullptr;
+    size_t offset_ = 0;
+    size_t size_ = 0;
+    size_t from_ = 0;
+    size_t length_ = 0;
+};
+
 // Swapping a whole source pays once candidates cut from it come again, but
 // not for a short stretch of a long text.
 bool SwapsWholeSource(const SharedText& text) {
@@ -177,9 +227,10 @@ void StepResults::ApplyToCandidates(const CCodeTemplate& spec, OptionList& optio
     if (IsCut(step)) {
         size_t from = 0;
         size_t length = 0;
+        TrimsInTurn cuts(step);
         for (LocationOption& option : options) {
             for (Candidate& candidate : option.candidates) {
-                CutOfStep(step, candidate.value.view(), from, length);
+                cuts.Cut(candidate.value, from, length);
                 candidate.value.Narrow(from, length);
             }
         }

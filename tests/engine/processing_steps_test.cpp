@@ -410,6 +410,48 @@ TEST(StepResultsTest, CandidatesOfAllOptionsGetEachStepsResult) {
     }
 }
 
+// Candidates cut from one start, each reaching further (a separator found
+// along a filler run), and others between: a trim gives each the stretch it
+// gives the text alone, whatever the candidate before it was.
+TEST(StepResultsTest, TrimOfCandidatesInTurnIsEachTextsOwn) {
+    const auto source = std::make_shared<const std::string>("  AB  C    D   ");
+    const auto other = std::make_shared<const std::string>("ZZZZC   Q      ");
+    struct Cut {
+        const std::shared_ptr<const std::string>* source;
+        size_t offset;
+        size_t size;
+        size_t option;
+    };
+    // From 0: blank, blank only, a byte after blanks, blanks after it, the
+    // same text again, a blank run then more; shorter again; from 4; the
+    // same stretches of another source; empty texts between.
+    const Cut cuts[] = {{&source, 0, 1, 0},  {&source, 0, 2, 0},  {&source, 0, 3, 0},  {&source, 0, 4, 0},
+                        {&source, 0, 6, 0},  {&source, 0, 6, 0},  {&source, 0, 7, 1},  {&source, 0, 11, 1},
+                        {&source, 0, 12, 1}, {&source, 0, 15, 1}, {&source, 0, 3, 1},  {&source, 4, 2, 0},
+                        {&source, 4, 0, 0},  {&source, 4, 3, 0},  {&other, 4, 8, 0},   {&other, 4, 11, 1},
+                        {&source, 4, 11, 1}, {&source, 0, 2, 1},  {&source, 0, 12, 1}};
+    CCodeTemplate spec;
+    StepResults record;
+    for (const ProcessingStep& step : {ReadStep(R"({"Trim": true})"), ReadStep(R"({"Trim": false})")}) {
+        OptionList options(2);
+        for (const Cut& cut : cuts) {
+            Candidate candidate("", "", 0, 0, 0, 0, 0);
+            candidate.value = SharedText(*cut.source, cut.offset, cut.size);
+            options[cut.option].candidates.push_back(candidate);
+        }
+        record.ApplyToCandidates(spec, options, step);
+        size_t taken[2] = {0, 0};
+        for (const Cut& cut : cuts) {
+            const std::string text = (*cut.source)->substr(cut.offset, cut.size);
+            const SharedText& value = options[cut.option].candidates[taken[cut.option]++].value;
+            EXPECT_EQ(value, ApplyProcessingStep(spec, text, step)) << step.args[0] << " on '" << text << "'";
+            if (!value.empty()) {
+                EXPECT_EQ(value.source(), *cut.source) << step.args[0] << " on '" << text << "'";
+            }
+        }
+    }
+}
+
 // Each pass over a parent runs a field's steps again, mostly over the texts
 // they met before: whatever a run kept, every pass must give the steps'
 // own results for the texts and steps the field holds then.
