@@ -131,9 +131,9 @@ private:
     }
 
     const ProcessingStep& step_;
-    // The last text (a candidate's before the cut), null before the first:
-    // the loop frees no source and makes none, so an address met again is
-    // the same source.
+    // The last text (a candidate's before the cut), null before the first.
+    // The loop allocates nothing: a source a cut frees cannot come back at
+    // its address, so an address met again is the same source.
     const std::string* source_ = nullptr;
     size_t offset_ = 0;
     size_t size_ = 0;
