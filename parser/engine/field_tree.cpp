@@ -634,6 +634,13 @@ PreparedFieldTree::PreparedFieldTree(std::unique_ptr<FieldNode> root, const Dedi
             if (ref.first >= 0) ++entries[static_cast<size_t>(ref.first)].dependentCount;
         }
     }
+    // Room for every compiled pattern at once: no grown-out blocks left
+    // behind among the ones that runs allocate.
+    size_t regExRules = 0;
+    for (const FieldNode* node : nodes) {
+        for (const ValidationRule& rule : node->validationRules) regExRules += !RegExPattern(rule).empty();
+    }
+    rulePatterns.reserve(regExRules);
     ResolveDeclaredNames(indexOf, functions);
 }
 
@@ -660,6 +667,7 @@ void PreparedFieldTree::ResolveDeclaredNames(const std::unordered_map<const Fiel
         for (ValidationRule& rule : node->validationRules) {
             rule.firstFieldIndex = resolve(FirstRequiredName(rule));
             rule.premiseIndex = Prepare(rule.premise, resolve);
+            rule.patternIndex = PrepareRulePattern(rule);
             if (functions) rule.function = functions->Find(rule.functionName);
         }
         for (const auto& child : node->children) pending.push_back(child.get());
@@ -670,6 +678,16 @@ int PreparedFieldTree::Prepare(const std::string& premise, const std::function<i
     if (premise.empty()) return kPremiseNotPrepared;
     premises.push_back(PreparePremise(premise, resolve));
     return static_cast<int>(premises.size() - 1);
+}
+
+// Compiled as a match by the rule's text would compile it, through the
+// shared cache: the same code, so the same remembered matches.
+int PreparedFieldTree::PrepareRulePattern(const ValidationRule& rule) {
+    const std::string_view pattern = RegExPattern(rule);
+    if (pattern.empty()) return kPatternNotPrepared;
+    const std::string text(pattern);
+    rulePatterns.push_back({text, FullMatchPattern(text)});
+    return static_cast<int>(rulePatterns.size() - 1);
 }
 
 std::vector<FieldNode*> PreparedFieldTree::CopyChildrenTo(FieldNode& root) const {

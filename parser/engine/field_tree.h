@@ -113,6 +113,14 @@ public:
         return index >= 0 && static_cast<size_t>(index) < premises.size() ? &premises[static_cast<size_t>(index)]
                                                                           : nullptr;
     }
+    // The compiled pattern whose place a "RegEx" rule keeps in patternIndex;
+    // null when there is no such place or it holds another pattern than
+    // text.
+    const FullMatchPattern* RulePatternAt(int index, std::string_view text) const {
+        if (index < 0 || static_cast<size_t>(index) >= rulePatterns.size()) return nullptr;
+        const RulePattern& kept = rulePatterns[static_cast<size_t>(index)];
+        return std::string_view(kept.text) == text ? &kept.pattern : nullptr;
+    }
 
 private:
     static constexpr int kRootIndex = -1;
@@ -128,6 +136,7 @@ private:
     void ResolveDeclaredNames(const std::unordered_map<const FieldNode*, int>& indexOf,
                               const DedicatedFunctions* functions);
     int Prepare(const std::string& premise, const std::function<int(std::string_view)>& resolve);
+    int PrepareRulePattern(const ValidationRule& rule);
 
     std::unique_ptr<FieldNode> preparedRoot;
     // The options' declarations, their separator texts, the child
@@ -137,6 +146,11 @@ private:
     std::vector<Entry> entries;  // every node below the root, in creation order
     size_t rootDependentCount = 0;
     std::vector<PreparedPremise> premises;
+    struct RulePattern {
+        std::string text;
+        FullMatchPattern pattern;
+    };
+    std::vector<RulePattern> rulePatterns;
 };
 
 }  // namespace sft

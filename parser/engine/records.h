@@ -80,6 +80,8 @@ constexpr int kFieldNotResolved = -1;
 constexpr int kNoSuchField = -2;
 // An owner's premise that has no prepared form (premise.h): read its text.
 constexpr int kPremiseNotPrepared = -1;
+// A "RegEx" validation rule whose pattern was not compiled in advance.
+constexpr int kPatternNotPrepared = -1;
 // A validation rule whose first "fieldsplit" was not looked for in advance.
 constexpr size_t kSplitNotLookedFor = static_cast<size_t>(-2);
 
@@ -446,8 +448,14 @@ struct ValidationRule {
     std::string requiredFields;  // names each followed by "fieldsplit"; a "RegEx" rule's pattern
     std::string functionName;
     std::string certificatePath;
-    int status = kStatusNone;
-    int inputType = kInputRawString;
+    // Two bytes each, so that patternIndex fits where their padding was:
+    // every run copies every rule, and a larger rule costs the allocator.
+    int16_t status = kStatusNone;
+    int16_t inputType = kInputRawString;
+    // A "RegEx" rule's compiled pattern, kept by the prepared declarations
+    // rather than by every run's copy of the rule: an index costs the copy
+    // nothing, and it names nothing that a result could outlive.
+    int patternIndex = kPatternNotPrepared;  // PreparedFieldTree::RulePatternAt
     std::string premise;  // "PremiseOfValidation"
     // Where the first required field sits among a run's declared fields
     // (CCodeTemplate::declaredFields), fixed when the declarations are

@@ -132,6 +132,12 @@ PatternCache& SharedPatterns(bool searched) {
     return searched ? searches : fullMatch;
 }
 
+// The same compiled code under a count of its own: whoever holds it is then
+// the only one to touch that count (null stays null).
+CompiledPattern UnderOwnCount(const CompiledPattern& shared) {
+    return shared ? CompiledPattern(std::make_shared<const CompiledPattern>(shared), shared.get()) : nullptr;
+}
+
 // A parser instance's own view of a shared cache, bounded like it: parses
 // on several threads would otherwise meet at the cache's lock, and at the
 // reference count of every pattern they use. A pattern it hands out is the
@@ -143,10 +149,8 @@ public:
     CompiledPattern Get(const std::string& pattern) {
         auto found = local_.find(pattern);
         if (found != local_.end()) return found->second;
-        const CompiledPattern compiled = shared_.Get(pattern);
+        const CompiledPattern own = UnderOwnCount(shared_.Get(pattern));
         if (local_.size() >= kCacheCapacity) local_.clear();
-        const CompiledPattern own =
-            compiled ? CompiledPattern(std::make_shared<const CompiledPattern>(compiled), compiled.get()) : nullptr;
         local_.emplace(pattern, own);
         return own;
     }
@@ -641,15 +645,17 @@ struct TakeSpans {
 
 struct SearchPatternAccess {
     static const CompiledPattern& CodeOf(const SearchPattern& pattern) { return pattern.code_; }
+    static const CompiledPattern& CodeOf(const FullMatchPattern& pattern) { return pattern.code_; }
 };
 
 // Compiled through the shared cache, as a search by the pattern's text would
-// be, under a count of its own: what holds it is then the only one to touch
-// that count.
-SearchPattern::SearchPattern(const std::string& pattern) : made_(true) {
-    const CompiledPattern shared = SharedPatterns(true).Get(pattern);
-    if (shared) code_ = CompiledPattern(std::make_shared<const CompiledPattern>(shared), shared.get());
-}
+// be, under a count of its own.
+SearchPattern::SearchPattern(const std::string& pattern)
+    : code_(UnderOwnCount(SharedPatterns(true).Get(pattern))), made_(true) {}
+
+// The same for a whole-text match.
+FullMatchPattern::FullMatchPattern(const std::string& pattern)
+    : code_(UnderOwnCount(SharedPatterns(false).Get(pattern))) {}
 
 std::vector<std::string> SplitByChar(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -671,9 +677,11 @@ std::vector<std::string> SplitByString(const std::string& text, const std::strin
     return parts;
 }
 
-bool RegexFullMatch(std::string_view text, const std::string& pattern) {
-    PatternWorkBudget* const budget = currentBudget;
-    const CompiledPattern code = CompiledFor(pattern, false, budget);
+namespace {
+
+// Whether code matches the whole text; false when the pattern does not
+// compile.
+bool FullMatchWith(const CompiledPattern& code, PatternWorkBudget* budget, std::string_view text) {
     if (!code) return false;
     return Remembered(
         budget, MatchKind::kFull, code, text,
@@ -683,6 +691,17 @@ bool RegexFullMatch(std::string_view text, const std::string& pattern) {
             return result;
         },
         [](const MatchResult& found) { return found.matched; });
+}
+
+}  // namespace
+
+bool RegexFullMatch(std::string_view text, const std::string& pattern) {
+    PatternWorkBudget* const budget = currentBudget;
+    return FullMatchWith(CompiledFor(pattern, false, budget), budget, text);
+}
+
+bool RegexFullMatch(std::string_view text, const FullMatchPattern& pattern) {
+    return FullMatchWith(SearchPatternAccess::CodeOf(pattern), currentBudget, text);
 }
 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const std::string& pattern) {

@@ -84,6 +84,22 @@ std::string_view RegexSearchFirstIn(std::string_view text, const SearchPattern& 
 std::vector<std::pair<size_t, size_t>> RegexSearchAllSpans(const std::string& text, const SearchPattern& pattern);
 bool RegexSearchFinds(const std::string& text, const SearchPattern& pattern);
 
+// A pattern compiled as RegexFullMatch reads it, once, for a validation rule
+// that matches text after text with it; held as a SearchPattern holds its
+// code.
+class FullMatchPattern {
+public:
+    FullMatchPattern() = default;
+    explicit FullMatchPattern(const std::string& pattern);
+
+private:
+    friend struct SearchPatternAccess;
+    std::shared_ptr<const pcre2_real_code_8> code_;  // null when the pattern does not compile
+};
+// RegexFullMatch with a compiled pattern: the same match, charges and
+// remembered results as with its text.
+bool RegexFullMatch(std::string_view text, const FullMatchPattern& pattern);
+
 // The bytes a text must have for a search with the pattern to find a match
 // or to cost any budget: its matches' least length, which the engine checks
 // before any attempt; 0 when the engine does not check; every text's size

@@ -5,6 +5,7 @@
 #include "parser/engine/json_access.h"
 #include "parser/engine/number_text.h"
 #include "parser/engine/premise.h"
+#include "parser/engine/template_run.h"
 #include "parser/engine/text_utils.h"
 
 #include <sys/stat.h>
@@ -86,6 +87,10 @@ std::string_view FirstRequiredName(const ValidationRule& rule) {
     return std::string_view(rule.requiredFields).substr(0, split);
 }
 
+std::string_view RegExPattern(const ValidationRule& rule) {
+    return rule.type == "RegEx" ? FirstRequiredName(rule) : std::string_view();
+}
+
 void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
     std::string text;
     if (ReadString(entry, "Type", rule.type)) {
@@ -108,6 +113,20 @@ void ParseValidationRule(ValidationRule& rule, const Json::Value& entry) {
 
 namespace {
 
+// Whether the "RegEx" rule's pattern matches the whole text: through the
+// pattern compiled as the run's declarations were prepared, else by its
+// text.
+bool MatchesWhole(const CCodeTemplate& spec, const ValidationRule& rule, std::string_view text,
+                  std::string_view pattern) {
+    const PreparedDeclarations* declarations = spec.specification.preparedDeclarations.get();
+    const FullMatchPattern* prepared = rule.patternIndex != kPatternNotPrepared && declarations && declarations->tree
+                                           ? declarations->tree->RulePatternAt(rule.patternIndex, pattern)
+                                           : nullptr;
+    if (prepared != nullptr) return RegexFullMatch(text, *prepared);
+    return pattern.size() == rule.requiredFields.size() ? RegexFullMatch(text, rule.requiredFields)
+                                                        : RegexFullMatch(text, std::string(pattern));
+}
+
 // The rule on a raw text and a value, a candidate's or a field's own.
 int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_view value, const ValidationRule& rule) {
     if (!rule.premise.empty() && !EvaluatePremise(spec, rule.premise, rule.premiseIndex, spec.root.get())) return kStatusNone;
@@ -121,11 +140,9 @@ int RunRule(const CCodeTemplate& spec, std::string_view rawValue, std::string_vi
     // "fieldsplit", a "RegEx" rule's whole pattern when it holds none.
     if (type == "Checksum") return RunChecksum(spec, rule, text);
     if (type == "RegEx") {
-        const std::string_view first = FirstRequiredName(rule);
-        if (first.empty()) return kStatusNone;
-        const bool matches = first.size() == rule.requiredFields.size() ? RegexFullMatch(text, rule.requiredFields)
-                                                                         : RegexFullMatch(text, std::string(first));
-        return matches ? kStatusSucceeded : kStatusFailed;
+        const std::string_view pattern = FirstRequiredName(rule);
+        if (pattern.empty()) return kStatusNone;
+        return MatchesWhole(spec, rule, text, pattern) ? kStatusSucceeded : kStatusFailed;
     }
     if (type == "Length") return RunLength(spec, rule, text);
     return kStatusFailed;

@@ -15,6 +15,9 @@ namespace sft {
 // The text up to the rule's first "fieldsplit": the field that a "Checksum"
 // or "Length" rule reads (empty when the rule reads no field).
 std::string_view FirstRequiredName(const ValidationRule& rule);
+// The pattern that a "RegEx" rule matches whole texts with (its text up to
+// the first "fieldsplit"); empty for the other types.
+std::string_view RegExPattern(const ValidationRule& rule);
 // Fills a new rule from one "Validation" entry.
 void ParseValidationRule(ValidationRule& rule, const Json::Value& entry);
 // The rule's status for the candidate: 0 when its premise does not hold,

@@ -1,5 +1,7 @@
 #include "parser/engine/validation.h"
 
+#include "parser/engine/template_run.h"
+#include "parser/spec/code_template_base.h"
 #include "tests/engine/probe_library.h"
 #include "tests/engine/tree_builder.h"
 
@@ -207,6 +209,79 @@ TEST_F(RunValidationRuleTest, OnlyCertificationDropsTheLineFeed) {
     EXPECT_EQ(Run(R"({"Type": "Checksum", "RequiredFields": ["check"], "FunctionName": "SFTE_accept"})", "x\n"), 1);
     EXPECT_EQ(ProbeLastText(), "x\n");
     EXPECT_EQ(Run(R"({"Type": "RegEx", "RegEx": "x"})", "x\n"), 2);
+}
+
+// "RegEx" rules of a loaded specification, run with the patterns compiled
+// as its declarations were prepared.
+struct PreparedRegExRuleTest : ::testing::Test {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        int status;
+    };
+    static constexpr Case kCases[] = {
+        {"[a-c]+", "abc", kStatusSucceeded},
+        {"[a-c]", "abc", kStatusFailed},  // whole text only
+        {"(", "abc", kStatusFailed},      // does not compile
+        {"abcfieldsplitx", "abc", kStatusSucceeded},
+        {"\\\\d", "\\d", kStatusSucceeded},  // a backslash run kept, unlike in a search
+        {"\\\\d", "5", kStatusFailed},
+    };
+
+    CCodeTemplateBase loaded;
+    std::unique_ptr<CCodeTemplate> spec;
+    const std::vector<ValidationRule>* rules = nullptr;
+
+    void SetUp() override {
+        Json::Value field;
+        field["FieldName"] = "f";
+        for (const Case& c : kCases) {
+            Json::Value rule;
+            rule["Type"] = "RegEx";
+            rule["RegEx"] = c.pattern;
+            field["Validation"].append(rule);
+        }
+        loaded.fields.append(field);
+        loaded.preparedDeclarations = std::make_unique<const PreparedDeclarations>(loaded.fields);
+        ASSERT_TRUE(loaded.preparedDeclarations->tree);
+        spec = std::make_unique<CCodeTemplate>(loaded);
+        spec->declaredFields = loaded.preparedDeclarations->tree->CopyChildrenTo(*spec->root);
+        rules = &FindField("f", spec->root.get())->validationRules;
+        ASSERT_EQ(rules->size(), std::size(kCases));
+    }
+
+    // The rule's status on text, and the pattern steps it charged a budget
+    // of its own.
+    std::pair<int, long long> Run(const ValidationRule& rule, const std::string& text) {
+        const PatternWorkBudget budget;
+        const int status = RunValidationRule(*spec, Candidate(text, text, 0, 0, 0, 0, 0), rule);
+        return {status, budget.Spent()};
+    }
+};
+
+// The compiled patterns are the ones a match by the rule's text uses: the
+// same status and the same charge.
+TEST_F(PreparedRegExRuleTest, MatchAndChargeAsByTheirText) {
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        const ValidationRule& prepared = (*rules)[i];
+        EXPECT_NE(prepared.patternIndex, kPatternNotPrepared) << c.pattern;
+        ValidationRule byText = prepared;
+        byText.patternIndex = kPatternNotPrepared;
+        const std::pair<int, long long> viaPrepared = Run(prepared, c.text);
+        EXPECT_EQ(viaPrepared.first, c.status) << c.pattern << " on " << c.text;
+        EXPECT_EQ(viaPrepared, Run(byText, c.text)) << c.pattern << " on " << c.text;
+    }
+}
+
+// A rule whose pattern is no longer the one compiled at its place matches
+// with its own.
+TEST_F(PreparedRegExRuleTest, ChangedPatternIsReadByItsText) {
+    ValidationRule changed = rules->front();
+    changed.requiredFields = "x+";
+    changed.firstSplit = std::string::npos;
+    EXPECT_EQ(Run(changed, "xx").first, kStatusSucceeded);
+    EXPECT_EQ(Run(changed, "abc").first, kStatusFailed);
 }
 
 struct ValidateFieldTest : ::testing::Test {
