@@ -367,10 +367,11 @@ std::string TextIfWanted(bool wantsText, std::string_view text) {
     return wantsText ? std::string(text) : std::string();
 }
 
-// working views text, or a cut of it.
+// working views text, or a cut of it. presence tells whether the location
+// read no more of the text than whether each side occurs in it.
 std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, LocationOption& option,
                                const std::string& text, std::string_view working, bool anyResolved, long long lower,
-                               long long upper, bool wantsText) {
+                               long long upper, bool wantsText, SidePresence& presence) {
     if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
         MarkUnreliableWhenNegative(option);
         return TextIfWanted(wantsText, working);
@@ -385,6 +386,11 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     const bool endFailed = end.declared && !AnyStartsFrom(end.occurrences, lower);
     if (startFailed) option.score -= kDoubtPenalty;
     if (endFailed) option.score -= kDoubtPenalty;
+    // Over the whole text, a side fails exactly when it does not occur: what
+    // follows up to a pairing reads whether each side occurs, the parent's
+    // separator (the pairing) and, for one occurrence on each side, where.
+    presence.startAbsent = start.declared && start.occurrences.empty();
+    presence.endAbsent = end.declared && end.occurrences.empty();
 
     const bool nothingToPair = (start.declared && !end.declared && start.occurrences.empty()) ||
                                (end.declared && !start.declared && end.occurrences.empty()) ||
@@ -393,6 +399,7 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     if (nothingToPair) {
         option.score -= kDoubtPenalty;
         AppendEmpty(option);
+        presence.onlyPresence = !anyResolved;
         return "";
     }
     if (start.declared && end.declared) {
@@ -405,7 +412,11 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     AppendSeparatorPairs(option.candidates, start.occurrences, end.occurrences, length, indexed.Text(),
                          option.startSeparator.includedInField, option.endSeparator.includedInField,
                          static_cast<int>(lower), static_cast<int>(upper), PairingModeOf(node));
-    if (startFailed || endFailed) AppendEmpty(option, kFailedSidePriority);
+    if (startFailed || endFailed) {
+        AppendEmpty(option, kFailedSidePriority);
+        // Without a pair or a cut, the stand-in alone is left.
+        presence.onlyPresence = !anyResolved && length < 0 && start.occurrences.empty() && end.occurrences.empty();
+    }
     if (option.candidates.empty()) {
         option.score -= kDoubtPenalty;
         return TextIfWanted(wantsText, working);
@@ -420,10 +431,12 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
 // returned text may be empty.
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
                              LocationOption& option, const std::string*& text, bool wantsText,
-                             const ReferenceState& start, const ReferenceState& end) {
+                             const ReferenceState& start, const ReferenceState& end, SidePresence& presence) {
     const long long passedLength = static_cast<long long>(text->size());
     const bool anyResolved = start.kind != ReferenceState::kNone || end.kind != ReferenceState::kNone;
-    if (!anyResolved) return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText);
+    if (!anyResolved) {
+        return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText, presence);
+    }
 
     const OffsetReference& startReference = option.declared().startReference;
     const OffsetReference& endReference = option.declared().endReference;
@@ -441,7 +454,7 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
     std::string_view working;
     if (!ApplyBounds(spec.separators, option, *text, startSlot, endSlot, lower, upper, working)) return "";
-    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper, wantsText);
+    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper, wantsText, presence);
 }
 
 // ---- Locations met before ----
@@ -510,7 +523,8 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
         ResolveReference(node, option.declared().startReference, state.start);
         ResolveReference(node, option.declared().endReference, state.end);
-        return LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end);
+        SidePresence unused;
+        return LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end, unused);
     }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
     const LocationMemo::Slot* slot = spec.locations->SlotOf(node, index, option);
@@ -522,8 +536,10 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         if (kept->textReplaced) text = &root.rawValue;
         return wantsText ? kept->result : std::string();
     }
-    std::string result = LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end);
-    spec.locations->Record(node, index, option, state, ReplacesText(state), result);
+    SidePresence presence;
+    std::string result =
+        LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end, presence);
+    spec.locations->Record(node, index, option, state, ReplacesText(state), result, presence);
     return result;
 }
 

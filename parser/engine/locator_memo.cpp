@@ -1,7 +1,9 @@
 #include "parser/engine/locator_memo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace korvanto {
@@ -36,19 +38,17 @@ inline bool LocationMemo::Declares(const Declaration& declaration, const Positio
            declaration.endSeparator == ShapeOf(option.endSeparator, state.endTexts);
 }
 
-inline bool LocationMemo::Matches(const Entry& entry, const PositionState& state) const {
-    const std::string& text = *state.text;
-    if (entry.textSize != text.size()) return false;
+inline bool LocationMemo::Matches(const Entry& entry, uint32_t text, const PositionState& state) const {
     if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
         !(entry.end == state.end)) {
         return false;
     }
-    if (std::memcmp(texts_[entry.text].data(), text.data(), text.size()) != 0) return false;
+    if (std::memcmp(texts_[text].data(), state.text->data(), state.text->size()) != 0) return false;
     if ((entry.wholeCode != kNoText) != (state.wholeCode != nullptr)) return false;
     return state.wholeCode == nullptr || texts_[entry.wholeCode] == *state.wholeCode;
 }
 
-const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState& state) const {
+const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState& state) {
     if (slot == nullptr) return nullptr;
     // The states of one option mostly differ in their text alone, and
     // mostly in its length, which the entries keep at hand; the declaration
@@ -57,9 +57,103 @@ const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState&
     for (size_t i = 0; i < slot->count; ++i) {
         const Entry& entry = entries_[slot->entries[i]];
         if (state.wantsResult && !entry.outcome.hasResult) continue;
-        if (entry.textSize == textSize && Matches(entry, state)) {
+        if (entry.textSize == textSize && Matches(entry, entry.text, state)) {
             return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
         }
+    }
+    return FindExtended(*slot, state);
+}
+
+bool LocationMemo::ByteSet::HoldsAll(const std::string& bytes) const {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((words_[byte / 64] >> (byte % 64) & 1) == 0) return false;
+    }
+    return true;
+}
+
+const LocationMemo::Extension* LocationMemo::ExtensionOf(uint32_t kept, const std::string& text) {
+    if (extension_.from == kept && texts_[extension_.to] == text) return &extension_;
+    // Read before Keep, which may move the texts kept.
+    const size_t size = texts_[kept].size();
+    if (std::memcmp(texts_[kept].data(), text.data(), size) != 0) return nullptr;
+    // The longer text is kept as a recorded state's is, within the same bounds.
+    if (textBytes_ + sizeof(std::string) + text.size() > kMaxBytes) return nullptr;
+    const uint32_t to = Keep(text, lastText_);
+    extension_.from = kept;
+    extension_.to = to;
+    extension_.fromSize = size;
+    ByteSet bytes;
+    for (size_t i = size; i < text.size(); ++i) bytes.Add(static_cast<unsigned char>(text[i]));
+    for (size_t n = 0; n <= kAddedReach; ++n) {
+        if (n > 0 && n <= size) bytes.Add(static_cast<unsigned char>(text[size - n]));
+        extension_.added[n] = bytes;
+    }
+    return &extension_;
+}
+
+bool LocationMemo::OccursPast(const std::vector<std::string>& alternatives, const std::string& text,
+                              const Extension& extension) {
+    const size_t oldSize = extension.fromSize;
+    for (const std::string& alternative : alternatives) {
+        const size_t length = alternative.size();
+        // An empty text is no separator.
+        if (length == 0 || length > text.size()) continue;
+        // An occurrence that ends past the old end starts at most its
+        // length less one before it: all its bytes are among those from
+        // there on.
+        if (length <= kAddedReach + 1 && !extension.added[length - 1].HoldsAll(alternative)) continue;
+        const size_t from = oldSize >= length ? oldSize - length + 1 : 0;
+        if (std::string_view(text).find(alternative, from) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// The parent's text mostly grows between the candidates under trial, and
+// most of its children are absent from every one of them. A location that
+// read only whether each side occurs (with no reference, so the whole text
+// was searched) gives the same in a text that starts with its own, when
+// each side occurs or not as it did: the occurrences of plain texts in the
+// shorter text are those of the longer one that end within it, so a side
+// that occurred still does, and one that did not can only occur ending in
+// the bytes added. The score, pairing and declared texts are compared as
+// for an equal text; no pattern runs in a location that is kept.
+const PositionOutcome* LocationMemo::FindExtended(const Slot& slot, const PositionState& state) {
+    const std::string& text = *state.text;
+    // Longer texts are neither recorded nor noted.
+    if (text.size() > kMaxTextBytes) return nullptr;
+    for (size_t i = 0; i < slot.count; ++i) {
+        const Entry& entry = entries_[slot.entries[i]];
+        if (state.wantsResult && !entry.outcome.hasResult) continue;
+        for (size_t k = 0; k < kExtensionsKept; ++k) {
+            if (entry.extendedSize[k] == text.size() && Matches(entry, entry.extended[k], state)) {
+                return Declares(slot.declaration, state) ? &entry.outcome : nullptr;
+            }
+        }
+    }
+    for (size_t i = 0; i < slot.count; ++i) {
+        Entry& entry = entries_[slot.entries[i]];
+        if (!entry.presence.onlyPresence || entry.textSize >= text.size()) continue;
+        if (state.wantsResult && !entry.outcome.hasResult) continue;
+        if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
+            !(entry.end == state.end) || entry.wholeCode != kNoText || state.wholeCode != nullptr) {
+            continue;
+        }
+        const Extension* extension = ExtensionOf(entry.text, text);
+        if (extension == nullptr) continue;
+        if (!Declares(slot.declaration, state)) return nullptr;
+        const LocationOption& option = *state.option;
+        if ((entry.presence.startAbsent && OccursPast(option.startSeparator.alternatives, text, *extension)) ||
+            (entry.presence.endAbsent && OccursPast(option.endSeparator.alternatives, text, *extension))) {
+            continue;
+        }
+        // Noted, so that the passes over the longer text's fields find it at
+        // once.
+        const size_t at = entry.nextExtended;
+        entry.extended[at] = extension->to;
+        entry.extendedSize[at] = static_cast<uint32_t>(text.size());
+        entry.nextExtended = static_cast<unsigned char>((at + 1) % kExtensionsKept);
+        return &entry.outcome;
     }
     return nullptr;
 }
@@ -97,6 +191,7 @@ void LocationMemo::Clear() {
     textBytes_ = 0;
     lastText_ = kNoText;
     lastWholeCode_ = kNoText;
+    extension_.from = kNoText;
 }
 
 bool LocationMemo::EmptyForReuse() {
@@ -145,6 +240,9 @@ inline LocationMemo::Entry& LocationMemo::EntryToFill(Slot& slot) {
     }
     Entry& oldest = entries_[slot.entries[slot.next]];
     bytes_ -= oldest.bytes;
+    // The longer texts it answered are not the new state's.
+    oldest.extendedSize = {kNoText, kNoText};
+    oldest.nextExtended = 0;
     slot.next = static_cast<unsigned char>((slot.next + 1) % kStatesPerOption);
     return oldest;
 }
@@ -171,7 +269,7 @@ inline void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list
 }
 
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                          bool textReplaced, const std::string& result) {
+                          bool textReplaced, const std::string& result, SidePresence presence) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     const size_t bytes = state.text->size() + result.size();
@@ -207,6 +305,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     entry.pairing = state.pairing;
     entry.start = state.start;
     entry.end = state.end;
+    entry.presence = presence;
     entry.outcome.score = option.score;
     entry.outcome.textReplaced = textReplaced;
     entry.outcome.hasResult = state.wantsResult;

@@ -64,6 +64,17 @@ struct ReferenceKinds {
     ReferenceState::Kind end = ReferenceState::kNone;
 };
 
+// What a location read of its text when that was no more than whether each
+// declared separator side occurs in it: no place, no length, no byte. Its
+// outcome then holds in any text that extends its own and in which each
+// side occurs or not as it did (LocationMemo::Find).
+struct SidePresence {
+    bool onlyPresence = false;
+    // Declared sides without an occurrence.
+    bool startAbsent = false;
+    bool endAbsent = false;
+};
+
 // What such a location leaves behind in an option whose list was empty.
 struct PositionOutcome {
     // Where its candidates stand in the memo's list of them
@@ -94,14 +105,17 @@ public:
     // state is made: the references of most options name the same parent,
     // or nothing, at every location.
     static const ReferenceKinds* KindsOf(const Slot* slot, const FieldNode& node, const LocationOption& option);
-    // The outcome recorded in slot (null for none) for this state, or null.
-    const PositionOutcome* Find(const Slot* slot, const PositionState& state) const;
+    // The outcome recorded in slot (null for none) for this state, or null;
+    // or one recorded for a text that this state's text extends, where the
+    // location read only what SidePresence names and reads the same here:
+    // the entry then answers this text too, until its state gives way.
+    const PositionOutcome* Find(const Slot* slot, const PositionState& state);
     // Records what the location left in option (its candidates and score)
     // and returned (when the state wants it); keeps the option's place in
     // its locationSlot. The result is copied into the entry's own string,
     // which keeps its room when a later state fills the entry again.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                bool textReplaced, const std::string& result);
+                bool textReplaced, const std::string& result, SidePresence presence = {});
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held. Inline: every hit copies, mostly a few candidates into
     // an empty list that has room for them.
@@ -138,27 +152,67 @@ private:
     };
     // Names no text of texts_.
     static constexpr uint32_t kNoText = UINT32_MAX;
+    static constexpr size_t kExtensionsKept = 2;
     struct Entry {
         // Places in texts_, shared between the entries of one text: the
         // children of one parent are located in the same text.
         uint32_t text = kNoText;
         uint32_t wholeCode = kNoText;  // none when no reference names it
         size_t textSize = 0;           // of text
+        // The last longer texts found to give the same (FindExtended): the
+        // candidates under trial mostly take turns. Their sizes are at most
+        // kMaxTextBytes; kNoText stands for none.
+        std::array<uint32_t, kExtensionsKept> extended{kNoText, kNoText};
+        std::array<uint32_t, kExtensionsKept> extendedSize{kNoText, kNoText};
         int score = 0;
         int pairing = 0;
         ReferenceState start;
         ReferenceState end;
-        PositionOutcome outcome;
+        SidePresence presence;
+        unsigned char nextExtended = 0;  // the place of the next longer text
         // Candidates the entry's stretch of the list has room for: a state
         // that takes the entry's place fills it again when its list fits.
         uint32_t candidateRoom = 0;
+        PositionOutcome outcome;
         size_t bytes = 0;  // of its texts; the list of candidates counts its own
     };
 
     static SeparatorShape ShapeOf(const OptionSeparator& separator, uint32_t texts);
     static Declaration DeclarationOf(const PositionState& state);
     static bool Declares(const Declaration& declaration, const PositionState& state);
-    bool Matches(const Entry& entry, const PositionState& state) const;
+    // Whether the entry was recorded in this state, with text for its text.
+    bool Matches(const Entry& entry, uint32_t text, const PositionState& state) const;
+
+    // A set of bytes.
+    class ByteSet {
+    public:
+        void Add(unsigned char byte) { words_[byte / 64] |= uint64_t{1} << (byte % 64); }
+        bool HoldsAll(const std::string& bytes) const;
+
+    private:
+        uint64_t words_[4] = {};
+    };
+    // How far before the old end the bytes of an extension are taken.
+    static constexpr size_t kAddedReach = 15;
+    // A kept text that a longer one starts with, and the bytes that the
+    // longer one holds from each place up to kAddedReach before the shorter
+    // one's end on.
+    struct Extension {
+        uint32_t from = kNoText;  // in texts_
+        uint32_t to = kNoText;
+        size_t fromSize = 0;
+        // added[n]: from n bytes before the old end on.
+        std::array<ByteSet, kAddedReach + 1> added;
+    };
+    // What text extends the kept text with, or null when it does not start
+    // with it (or cannot be kept). The last one found is kept: the fields of
+    // one parent are located one after another.
+    const Extension* ExtensionOf(uint32_t kept, const std::string& text);
+    // Whether a text of alternatives occurs in text and ends past the
+    // extension's old end.
+    static bool OccursPast(const std::vector<std::string>& alternatives, const std::string& text,
+                           const Extension& extension);
+    const PositionOutcome* FindExtended(const Slot& slot, const PositionState& state);
     void Empty(Slot& slot);
     // Drops every state and candidate kept.
     void Clear();
@@ -189,6 +243,7 @@ private:
     size_t textBytes_ = 0;  // of the texts used, with their strings
     uint32_t lastText_ = kNoText;
     uint32_t lastWholeCode_ = kNoText;
+    Extension extension_;
     size_t bytes_ = 0;
 };
 

@@ -182,6 +182,34 @@ TEST_F(LocationMemoTest, AMemoEmptiedForReuseKeepsNothingButSmallRoom) {
     EXPECT_EQ(Kept(std::string(4000, 'x')), "none");
 }
 
+// A state whose location read only whether its start separator occurs
+// answers a longer text that starts with its own while the separator does
+// not occur in it either; the longer text is forgotten when another state
+// takes the entry's place or the memo is emptied.
+TEST_F(LocationMemoTest, ALongerTextIsAnsweredOnlyWhileTheShorterOneIsKept) {
+    option.startSeparator.isSet = true;
+    option.startSeparator.alternatives = {"#"};
+    const auto recordAbsent = [this](const std::string& text, int score) {
+        option.candidates.clear();
+        option.candidates.emplace_back();
+        option.score = score;
+        memo.Record(node, 0, option, StateIn(text), false, "", SidePresence{true, true, false});
+    };
+    recordAbsent("ab|", -20);
+    EXPECT_EQ(Kept("ab|#d"), "none");
+    EXPECT_EQ(Kept("xb|cd"), "none");
+    EXPECT_EQ(Kept("ab|cd"), ", -20 kept ");
+    EXPECT_EQ(Kept("ab|cd"), ", -20 kept ");
+    ASSERT_TRUE(memo.EmptyForReuse());
+    recordAbsent("xy|", -30);
+    EXPECT_EQ(Kept("ab|cd"), "none");
+    EXPECT_EQ(Kept("xy|cd"), ", -30 kept ");
+
+    // The fourth state after it takes its entry.
+    for (const std::string text : {"w", "x", "y", "z"}) RecordLocationIn(text);
+    EXPECT_EQ(Kept("xy|cd"), "none");
+}
+
 // Texts stay kept until the memo is emptied, also those of states that
 // gave way: a run that meets more of them than the memo keeps starts afresh.
 TEST_F(LocationMemoTest, MoreTextsThanTheMemoKeepsMakeItStartAfresh) {

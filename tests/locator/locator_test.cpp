@@ -236,8 +236,24 @@ struct Located {
     std::string text;  // as the location left it
 };
 
-// placeOnly locates the way a caller that reads only the candidates does:
-// no text comes back, and the passed text stays as it was.
+// Locates option 0 of field in passed; placeOnly locates the way a caller
+// that reads only the candidates does: no text comes back, and the passed
+// text stays as it was.
+Located LocateAndRead(CCodeTemplate& spec, FieldNode& field, std::string text, bool placeOnly) {
+    Located located;
+    if (placeOnly) {
+        PlaceOptionIn(spec, field, 0, text);
+    } else {
+        located.result = LocateOption(spec, field, 0, text);
+    }
+    const LocationOption& option = field.location.options[0];
+    located.places = PlacesOf(option);
+    located.texts = TextsOf(option);
+    located.score = option.score;
+    located.text = text;
+    return located;
+}
+
 Located LocateIn(CCodeTemplate& spec, const LocationState& state, bool placeOnly = false) {
     FieldNode& field = *spec.root->children[0];
     FieldNode& sibling = *spec.root->children[1];
@@ -259,18 +275,7 @@ Located LocateIn(CCodeTemplate& spec, const LocationState& state, bool placeOnly
     }
     option.endSeparator.isSet = true;
     option.endSeparator.alternatives = state.ends;
-    std::string text = state.text;
-    Located located;
-    if (placeOnly) {
-        PlaceOptionIn(spec, field, 0, text);
-    } else {
-        located.result = LocateOption(spec, field, 0, text);
-    }
-    located.places = PlacesOf(option);
-    located.texts = TextsOf(option);
-    located.score = option.score;
-    located.text = text;
-    return located;
+    return LocateAndRead(spec, field, state.text, placeOnly);
 }
 
 void BuildFieldAndSibling(CCodeTemplate& spec) {
@@ -342,6 +347,67 @@ TEST(LocatingAgain, PlacingOnlyLeavesWhatAFirstLocationLeaves) {
         EXPECT_TRUE(LocateIn(run, state, true) == placed) << state.text << " first";
         EXPECT_TRUE(LocateIn(run, state, true) == placed) << state.text << " kept";
         EXPECT_TRUE(LocateIn(run, state) == expected) << state.text << " kept, then in full";
+    }
+}
+
+// A field located by its separators in a text and then in longer texts that
+// start with it, as a parent's candidates under trial give them, finds in
+// each what a first location there finds.
+TEST(LocatingAgain, InALongerTextFindsWhatAFirstLocationThereFinds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> starts;
+        std::vector<std::string> ends;
+        int parentPosition;  // of the parent's child separator; 0 for none
+        std::string shorter;
+        std::vector<std::string> longer;
+    };
+    const Case cases[] = {
+        {"absent from every text", {"#A", "|#B"}, {"|"}, 2, "ab|cd|", {"ab|cd|ef", "ab|cd|ef|"}},
+        {"start only in the bytes added", {"#A"}, {"|"}, 2, "ab|cd|", {"ab|cd|ef", "ab|cd|#Aef|"}},
+        {"start across the old end", {"#A"}, {"|"}, 2, "ab|cd|#", {"ab|cd|#Ax|"}},
+        {"an empty start text", {"", "#A"}, {"|"}, 2, "ab|cd|", {"ab|cd|e", "ab|cd|e#A|"}},
+        {"end only in the bytes added", {"|"}, {"#E"}, 1, "ab|cd", {"ab|cdx", "ab|cd#E"}},
+        {"neither side anywhere", {"#A"}, {"#E"}, 0, "ab", {"abc", "abc#E"}},
+        {"longer text not starting with the shorter", {"#A"}, {"|"}, 2, "ab|cd|", {"#Ab|cd|e"}},
+        // The start pairs with the text's end: such a field runs to a
+        // later end in a longer text.
+        {"field running to the text's end", {"c"}, {"#"}, 0, "ab|cd", {"ab|cde", "ab|cdef"}},
+    };
+    for (const Case& c : cases) {
+        auto locateIn = [&c](CCodeTemplate& spec, const std::string& passed, bool placeOnly) {
+            spec.root->hasChildSeparator = c.parentPosition != 0;
+            spec.root->childSeparator.position = static_cast<unsigned char>(c.parentPosition);
+            FieldNode& field = *spec.root->children[0];
+            LocationOption& option = field.location.options[0];
+            option.candidates.clear();
+            option.score = 0;
+            option.startSeparator.isSet = true;
+            option.startSeparator.alternatives = c.starts;
+            option.endSeparator.isSet = true;
+            option.endSeparator.alternatives = c.ends;
+            return LocateAndRead(spec, field, passed, placeOnly);
+        };
+        auto build = [](CCodeTemplate& spec) {
+            FieldNode* field = AppendChild(*spec.root);
+            field->fieldName = "field";
+            field->location.options.emplace_back();
+        };
+        std::vector<std::string> texts{c.shorter};
+        texts.insert(texts.end(), c.longer.begin(), c.longer.end());
+        for (const bool placeOnly : {false, true}) {
+            CCodeTemplate run;
+            build(run);
+            // Each longer text in turn, then back to the shorter ones.
+            std::vector<std::string> order = texts;
+            order.insert(order.end(), texts.rbegin(), texts.rend());
+            for (const std::string& text : order) {
+                CCodeTemplate fresh;
+                build(fresh);
+                EXPECT_TRUE(locateIn(run, text, placeOnly) == locateIn(fresh, text, placeOnly))
+                    << c.what << " in \"" << text << "\"" << (placeOnly ? ", placing only" : "");
+            }
+        }
     }
 }
 
