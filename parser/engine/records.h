@@ -448,8 +448,8 @@ struct ValidationRule {
     std::string requiredFields;  // names each followed by "fieldsplit"; a "RegEx" rule's pattern
     std::string functionName;
     std::string certificatePath;
-    // Two bytes each, so that patternIndex fits where their padding was:
-    // every run copies every rule, and a larger rule costs the allocator.
+    // Two bytes each, so that patternIndex takes no room of its own: every
+    // run copies every rule, and a larger rule costs the allocator.
     int16_t status = kStatusNone;
     int16_t inputType = kInputRawString;
     // A "RegEx" rule's compiled pattern, kept by the prepared declarations

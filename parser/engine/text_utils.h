@@ -89,7 +89,6 @@ bool RegexSearchFinds(const std::string& text, const SearchPattern& pattern);
 // code.
 class FullMatchPattern {
 public:
-    FullMatchPattern() = default;
     explicit FullMatchPattern(const std::string& pattern);
 
 private:
