@@ -367,11 +367,11 @@ std::string TextIfWanted(bool wantsText, std::string_view text) {
     return wantsText ? std::string(text) : std::string();
 }
 
-// working views text, or a cut of it. presence tells whether the location
-// read no more of the text than whether each side occurs in it.
+// working views text, or a cut of it. reads tells how little of the text a
+// location over the whole of it (lower 0, upper its length) read.
 std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, LocationOption& option,
                                const std::string& text, std::string_view working, bool anyResolved, long long lower,
-                               long long upper, bool wantsText, SidePresence& presence) {
+                               long long upper, bool wantsText, TextReads& reads) {
     if (!option.startSeparator.isSet && !option.endSeparator.isSet) {
         MarkUnreliableWhenNegative(option);
         return TextIfWanted(wantsText, working);
@@ -389,8 +389,8 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     // Over the whole text, a side fails exactly when it does not occur: what
     // follows up to a pairing reads whether each side occurs, the parent's
     // separator (the pairing) and, for one occurrence on each side, where.
-    presence.startAbsent = start.declared && start.occurrences.empty();
-    presence.endAbsent = end.declared && end.occurrences.empty();
+    reads.startAbsent = start.declared && start.occurrences.empty();
+    reads.endAbsent = end.declared && end.occurrences.empty();
 
     const bool nothingToPair = (start.declared && !end.declared && start.occurrences.empty()) ||
                                (end.declared && !start.declared && end.occurrences.empty()) ||
@@ -399,7 +399,7 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     if (nothingToPair) {
         option.score -= kDoubtPenalty;
         AppendEmpty(option);
-        presence.onlyPresence = !anyResolved;
+        reads.onlyPresence = true;
         return "";
     }
     if (start.declared && end.declared) {
@@ -415,7 +415,7 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     if (startFailed || endFailed) {
         AppendEmpty(option, kFailedSidePriority);
         // Without a pair or a cut, the stand-in alone is left.
-        presence.onlyPresence = !anyResolved && length < 0 && start.occurrences.empty() && end.occurrences.empty();
+        reads.onlyPresence = length < 0 && start.occurrences.empty() && end.occurrences.empty();
     }
     if (option.candidates.empty()) {
         option.score -= kDoubtPenalty;
@@ -423,19 +423,24 @@ std::string LocateBySeparators(CCodeTemplate& spec, const FieldNode& node, Locat
     }
     SortByPriority(option.candidates);
     MarkUnreliableWhenNegative(option);
+    // Over the whole text, its length shows only where a cut reaches it: the
+    // end standing in for a side, or a length cut short of room. Cuts that
+    // end before it read neither it nor the bytes past them.
+    reads.onlyOccurrences = std::none_of(option.candidates.begin(), option.candidates.end(),
+                                         [upper](const Candidate& c) { return c.valueEnd >= upper; });
     return TextIfWanted(wantsText, option.candidates.front().rawValue.view());
 }
 
 // start and end: what the option's references resolve to (ResolveReference).
 // text may end up pointing at the root's text. Without wantsText the
-// returned text may be empty.
+// returned text may be empty. reads: see LocateBySeparators.
 std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const FieldNode& node,
                              LocationOption& option, const std::string*& text, bool wantsText,
-                             const ReferenceState& start, const ReferenceState& end, SidePresence& presence) {
+                             const ReferenceState& start, const ReferenceState& end, TextReads& reads) {
     const long long passedLength = static_cast<long long>(text->size());
     const bool anyResolved = start.kind != ReferenceState::kNone || end.kind != ReferenceState::kNone;
     if (!anyResolved) {
-        return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText, presence);
+        return LocateBySeparators(spec, node, option, *text, *text, false, 0, passedLength, wantsText, reads);
     }
 
     const OffsetReference& startReference = option.declared().startReference;
@@ -454,7 +459,9 @@ std::string LocateAtPosition(CCodeTemplate& spec, const FieldNode& root, const F
     long long upper = endSlot.resolved ? endSlot.position : passedLength;
     std::string_view working;
     if (!ApplyBounds(spec.separators, option, *text, startSlot, endSlot, lower, upper, working)) return "";
-    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper, wantsText, presence);
+    // References read the text's length and siblings' places.
+    TextReads between;
+    return LocateBySeparators(spec, node, option, *text, working, true, lower, upper, wantsText, between);
 }
 
 // ---- Locations met before ----
@@ -523,7 +530,7 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
     if (!CanReplay(option) || !NumberSeparators(spec, option, state)) {
         ResolveReference(node, option.declared().startReference, state.start);
         ResolveReference(node, option.declared().endReference, state.end);
-        SidePresence unused;
+        TextReads unused;
         return LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end, unused);
     }
     if (!spec.locations) spec.locations = std::make_unique<LocationMemo>();
@@ -536,10 +543,10 @@ std::string LocateByPosition(CCodeTemplate& spec, const FieldNode& root, const F
         if (kept->textReplaced) text = &root.rawValue;
         return wantsText ? kept->result : std::string();
     }
-    SidePresence presence;
+    TextReads reads;
     std::string result =
-        LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end, presence);
-    spec.locations->Record(node, index, option, state, ReplacesText(state), result, presence);
+        LocateAtPosition(spec, root, node, option, text, wantsText, state.start, state.end, reads);
+    spec.locations->Record(node, index, option, state, ReplacesText(state), result, reads);
     return result;
 }
 

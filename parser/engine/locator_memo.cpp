@@ -110,14 +110,16 @@ bool LocationMemo::OccursPast(const std::vector<std::string>& alternatives, cons
 }
 
 // The parent's text mostly grows between the candidates under trial, and
-// most of its children are absent from every one of them. A location that
-// read only whether each side occurs (with no reference, so the whole text
-// was searched) gives the same in a text that starts with its own, when
-// each side occurs or not as it did: the occurrences of plain texts in the
-// shorter text are those of the longer one that end within it, so a side
-// that occurred still does, and one that did not can only occur ending in
-// the bytes added. The score, pairing and declared texts are compared as
-// for an equal text; no pattern runs in a location that is kept.
+// most of its children are absent from every one of them or end before the
+// bytes added. The occurrences of plain texts in the shorter text are those
+// of the longer one that end within it: a side that occurred still does,
+// and one that did not can only occur ending in the bytes added. So a
+// location over the whole text that read only whether each side occurs
+// gives the same in a text that starts with its own while each absent side
+// still does not occur, and one that read the occurrences, with cuts that
+// end before the text's end, while no separator occurs past the old end.
+// The score, pairing and declared texts are compared as for an equal text;
+// no pattern runs in a location that is kept.
 const PositionOutcome* LocationMemo::FindExtended(const Slot& slot, const PositionState& state) {
     const std::string& text = *state.text;
     // Longer texts are neither recorded nor noted.
@@ -133,7 +135,8 @@ const PositionOutcome* LocationMemo::FindExtended(const Slot& slot, const Positi
     }
     for (size_t i = 0; i < slot.count; ++i) {
         Entry& entry = entries_[slot.entries[i]];
-        if (!entry.presence.onlyPresence || entry.textSize >= text.size()) continue;
+        const TextReads& read = entry.reads;
+        if (!(read.onlyPresence || read.onlyOccurrences) || entry.textSize >= text.size()) continue;
         if (state.wantsResult && !entry.outcome.hasResult) continue;
         if (entry.score != state.score || entry.pairing != state.pairing || !(entry.start == state.start) ||
             !(entry.end == state.end) || entry.wholeCode != kNoText || state.wholeCode != nullptr) {
@@ -143,8 +146,10 @@ const PositionOutcome* LocationMemo::FindExtended(const Slot& slot, const Positi
         if (extension == nullptr) continue;
         if (!Declares(slot.declaration, state)) return nullptr;
         const LocationOption& option = *state.option;
-        if ((entry.presence.startAbsent && OccursPast(option.startSeparator.alternatives, text, *extension)) ||
-            (entry.presence.endAbsent && OccursPast(option.endSeparator.alternatives, text, *extension))) {
+        const bool checkStart = read.onlyPresence ? read.startAbsent : option.startSeparator.isSet;
+        const bool checkEnd = read.onlyPresence ? read.endAbsent : option.endSeparator.isSet;
+        if ((checkStart && OccursPast(option.startSeparator.alternatives, text, *extension)) ||
+            (checkEnd && OccursPast(option.endSeparator.alternatives, text, *extension))) {
             continue;
         }
         // Noted, so that the passes over the longer text's fields find it at
@@ -269,7 +274,7 @@ inline void LocationMemo::KeepCandidates(Entry& entry, const CandidateList& list
 }
 
 void LocationMemo::Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                          bool textReplaced, const std::string& result, SidePresence presence) {
+                          bool textReplaced, const std::string& result, TextReads reads) {
     if (state.text->size() > kMaxTextBytes) return;
     if (state.wholeCode != nullptr && state.wholeCode->size() > kMaxTextBytes) return;
     const size_t bytes = state.text->size() + result.size();
@@ -305,7 +310,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     entry.pairing = state.pairing;
     entry.start = state.start;
     entry.end = state.end;
-    entry.presence = presence;
+    entry.reads = reads;
     entry.outcome.score = option.score;
     entry.outcome.textReplaced = textReplaced;
     entry.outcome.hasResult = state.wantsResult;

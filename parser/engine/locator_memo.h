@@ -64,12 +64,16 @@ struct ReferenceKinds {
     ReferenceState::Kind end = ReferenceState::kNone;
 };
 
-// What a location read of its text when that was no more than whether each
-// declared separator side occurs in it: no place, no length, no byte. Its
-// outcome then holds in any text that extends its own and in which each
-// side occurs or not as it did (LocationMemo::Find).
-struct SidePresence {
+// What a location read of its text, when that was little enough that its
+// outcome holds in a text that extends its own (LocationMemo::Find).
+struct TextReads {
+    // No more than whether each declared separator side occurs: no place,
+    // no length, no byte. It holds where each side occurs or not as it did.
     bool onlyPresence = false;
+    // The separators' occurrences, all within the text, but neither its
+    // length nor its bytes past them. It holds where no separator occurs
+    // past the old end, as the occurrences are then the same.
+    bool onlyOccurrences = false;
     // Declared sides without an occurrence.
     bool startAbsent = false;
     bool endAbsent = false;
@@ -107,7 +111,7 @@ public:
     static const ReferenceKinds* KindsOf(const Slot* slot, const FieldNode& node, const LocationOption& option);
     // The outcome recorded in slot (null for none) for this state, or null;
     // or one recorded for a text that this state's text extends, where the
-    // location read only what SidePresence names and reads the same here:
+    // location read only what TextReads names and reads the same here:
     // the entry then answers this text too, until its state gives way.
     const PositionOutcome* Find(const Slot* slot, const PositionState& state);
     // Records what the location left in option (its candidates and score)
@@ -115,7 +119,7 @@ public:
     // its locationSlot. The result is copied into the entry's own string,
     // which keeps its room when a later state fills the entry again.
     void Record(const FieldNode& node, int index, LocationOption& option, const PositionState& state,
-                bool textReplaced, const std::string& result, SidePresence presence = {});
+                bool textReplaced, const std::string& result, TextReads reads = {});
     // Puts the candidates of an outcome that Find gave in list, in place of
     // what it held. Inline: every hit copies, mostly a few candidates into
     // an empty list that has room for them.
@@ -168,7 +172,7 @@ private:
         int pairing = 0;
         ReferenceState start;
         ReferenceState end;
-        SidePresence presence;
+        TextReads reads;
         unsigned char nextExtended = 0;  // the place of the next longer text
         // Candidates the entry's stretch of the list has room for: a state
         // that takes the entry's place fills it again when its list fits.

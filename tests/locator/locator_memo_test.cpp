@@ -189,11 +189,14 @@ TEST_F(LocationMemoTest, AMemoEmptiedForReuseKeepsNothingButSmallRoom) {
 TEST_F(LocationMemoTest, ALongerTextIsAnsweredOnlyWhileTheShorterOneIsKept) {
     option.startSeparator.isSet = true;
     option.startSeparator.alternatives = {"#"};
-    const auto recordAbsent = [this](const std::string& text, int score) {
+    TextReads absent;
+    absent.onlyPresence = true;
+    absent.startAbsent = true;
+    const auto recordAbsent = [this, absent](const std::string& text, int score) {
         option.candidates.clear();
         option.candidates.emplace_back();
         option.score = score;
-        memo.Record(node, 0, option, StateIn(text), false, "", SidePresence{true, true, false});
+        memo.Record(node, 0, option, StateIn(text), false, "", absent);
     };
     recordAbsent("ab|", -20);
     EXPECT_EQ(Kept("ab|#d"), "none");

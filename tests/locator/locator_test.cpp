@@ -361,6 +361,8 @@ TEST(LocatingAgain, InALongerTextFindsWhatAFirstLocationThereFinds) {
         int parentPosition;  // of the parent's child separator; 0 for none
         std::string shorter;
         std::vector<std::string> longer;
+        int length = -1;  // of interest
+        int startBeforeEnd = 0;  // bytes before the parent's end that a start reference names; 0 for none
     };
     const Case cases[] = {
         {"absent from every text", {"#A", "|#B"}, {"|"}, 2, "ab|cd|", {"ab|cd|ef", "ab|cd|ef|"}},
@@ -373,12 +375,23 @@ TEST(LocatingAgain, InALongerTextFindsWhatAFirstLocationThereFinds) {
         // The start pairs with the text's end: such a field runs to a
         // later end in a longer text.
         {"field running to the text's end", {"c"}, {"#"}, 0, "ab|cd", {"ab|cde", "ab|cdef"}},
+        {"field running to the text's end, parent at end", {"#A"}, {"|"}, 2, "ab|#Acd", {"ab|#Acde"}},
+        {"field found, nothing added to its separators", {"#A"}, {"|"}, 2, "x#Aab|cd|", {"x#Aab|cd|ef"}},
+        {"field found, another start added", {"#A"}, {"|"}, 2, "x#Aab|cd", {"x#Aab|cd#Ae", "x#Aab|cd#Ae|"}},
+        {"field found, another end added", {"#A"}, {"|"}, 2, "x#Aab|cd", {"x#Aab|cd|", "x#Aab|cde"}},
+        {"field found, end across the old end", {"#A"}, {"|#"}, 2, "x#Aab|#cd|", {"x#Aab|#cd|#"}},
+        {"field found, parent at start", {"|"}, {"#E"}, 1, "|ab#Ecd", {"|ab#Ecdef", "|ab#Ecd#E"}},
+        {"length cut short of the end", {"#A"}, {"|"}, 2, "x#Aab|cd", {"x#Aab|cdefgh"}, 2},
+        {"length cut to the end", {"#A"}, {"|"}, 2, "x#Aab|cd", {"x#Aab|cdefgh"}, 9},
+        {"length cut, no separator", {"#A"}, {"#E"}, 0, "xab|cd", {"xab|cdefgh"}, 9},
+        {"absent, from a reference to the parent's end", {"#A"}, {"#E"}, 0, "ab|cd", {"ab|cdef"}, -1, 2},
     };
     for (const Case& c : cases) {
         auto locateIn = [&c](CCodeTemplate& spec, const std::string& passed, bool placeOnly) {
-            spec.root->hasChildSeparator = c.parentPosition != 0;
-            spec.root->childSeparator.position = static_cast<unsigned char>(c.parentPosition);
-            FieldNode& field = *spec.root->children[0];
+            FieldNode& group = *spec.root->children[0];
+            group.hasChildSeparator = c.parentPosition != 0;
+            group.childSeparator.position = static_cast<unsigned char>(c.parentPosition);
+            FieldNode& field = *group.children[0];
             LocationOption& option = field.location.options[0];
             option.candidates.clear();
             option.score = 0;
@@ -386,12 +399,18 @@ TEST(LocatingAgain, InALongerTextFindsWhatAFirstLocationThereFinds) {
             option.startSeparator.alternatives = c.starts;
             option.endSeparator.isSet = true;
             option.endSeparator.alternatives = c.ends;
+            option.lengthOfInterest = c.length;
             return LocateAndRead(spec, field, passed, placeOnly);
         };
-        auto build = [](CCodeTemplate& spec) {
-            FieldNode* field = AppendChild(*spec.root);
+        auto build = [&c](CCodeTemplate& spec) {
+            FieldNode* group = AppendChild(*spec.root);
+            group->fieldName = "group";
+            FieldNode* field = AppendChild(*group);
             field->fieldName = "field";
             field->location.options.emplace_back();
+            if (c.startBeforeEnd != 0) {
+                field->location.options[0].Declare().startReference = {"group", false, -c.startBeforeEnd};
+            }
         };
         std::vector<std::string> texts{c.shorter};
         texts.insert(texts.end(), c.longer.begin(), c.longer.end());
