@@ -66,8 +66,7 @@ const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState&
 
 bool LocationMemo::ByteSet::HoldsAll(const std::string& bytes) const {
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((words_[byte / 64] >> (byte % 64) & 1) == 0) return false;
+        if (!Holds(static_cast<unsigned char>(c))) return false;
     }
     return true;
 }
@@ -99,9 +98,11 @@ bool LocationMemo::OccursPast(const std::vector<std::string>& alternatives, cons
         const size_t length = alternative.size();
         // An empty text is no separator.
         if (length == 0 || length > text.size()) continue;
-        // An occurrence that ends past the old end starts at most its
-        // length less one before it: all its bytes are among those from
-        // there on.
+        // An occurrence that ends past the old end ends with a byte added,
+        // and starts at most its length less one before the old end: all
+        // its bytes are among those from there on. The last byte alone
+        // mostly tells.
+        if (!extension.added[0].Holds(static_cast<unsigned char>(alternative.back()))) continue;
         if (length <= kAddedReach + 1 && !extension.added[length - 1].HoldsAll(alternative)) continue;
         const size_t from = oldSize >= length ? oldSize - length + 1 : 0;
         if (std::string_view(text).find(alternative, from) != std::string_view::npos) return true;

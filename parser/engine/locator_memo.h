@@ -191,6 +191,7 @@ private:
     class ByteSet {
     public:
         void Add(unsigned char byte) { words_[byte / 64] |= uint64_t{1} << (byte % 64); }
+        bool Holds(unsigned char byte) const { return (words_[byte / 64] >> (byte % 64) & 1) != 0; }
         bool HoldsAll(const std::string& bytes) const;
 
     private:
