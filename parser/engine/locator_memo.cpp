@@ -51,14 +51,25 @@ inline bool LocationMemo::Matches(const Entry& entry, uint32_t text, const Posit
 const PositionOutcome* LocationMemo::Find(const Slot* slot, const PositionState& state) {
     if (slot == nullptr) return nullptr;
     // The states of one option mostly differ in their text alone, and
-    // mostly in its length, which the entries keep at hand; the declaration
-    // is read only for a state that matches.
+    // mostly in its length, which the entries keep at hand, with those of
+    // the longer texts they were found to answer; the declaration is read
+    // only for a state that matches. Every entry that matches gives the
+    // same outcome, so the first one found serves.
     const size_t textSize = state.text->size();
     for (size_t i = 0; i < slot->count; ++i) {
         const Entry& entry = entries_[slot->entries[i]];
         if (state.wantsResult && !entry.outcome.hasResult) continue;
-        if (entry.textSize == textSize && Matches(entry, entry.text, state)) {
-            return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
+        if (entry.textSize == textSize) {
+            if (Matches(entry, entry.text, state)) return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
+            continue;
+        }
+        for (size_t k = 0; k < kExtensionsKept; ++k) {
+            // A size that stands for none names no text; the sizes noted
+            // are those of texts that may be kept.
+            if (entry.extendedSize[k] == textSize && textSize <= kMaxTextBytes &&
+                Matches(entry, entry.extended[k], state)) {
+                return Declares(slot->declaration, state) ? &entry.outcome : nullptr;
+            }
         }
     }
     return FindExtended(*slot, state);
@@ -125,15 +136,6 @@ const PositionOutcome* LocationMemo::FindExtended(const Slot& slot, const Positi
     const std::string& text = *state.text;
     // Longer texts are neither recorded nor noted.
     if (text.size() > kMaxTextBytes) return nullptr;
-    for (size_t i = 0; i < slot.count; ++i) {
-        const Entry& entry = entries_[slot.entries[i]];
-        if (state.wantsResult && !entry.outcome.hasResult) continue;
-        for (size_t k = 0; k < kExtensionsKept; ++k) {
-            if (entry.extendedSize[k] == text.size() && Matches(entry, entry.extended[k], state)) {
-                return Declares(slot.declaration, state) ? &entry.outcome : nullptr;
-            }
-        }
-    }
     for (size_t i = 0; i < slot.count; ++i) {
         Entry& entry = entries_[slot.entries[i]];
         const TextReads& read = entry.reads;

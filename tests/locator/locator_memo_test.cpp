@@ -203,6 +203,8 @@ TEST_F(LocationMemoTest, ALongerTextIsAnsweredOnlyWhileTheShorterOneIsKept) {
     EXPECT_EQ(Kept("xb|cd"), "none");
     EXPECT_EQ(Kept("ab|cd"), ", -20 kept ");
     EXPECT_EQ(Kept("ab|cd"), ", -20 kept ");
+    // Nor does the longer text answered stand for those it starts with.
+    EXPECT_EQ(Kept("ab"), "none");
     ASSERT_TRUE(memo.EmptyForReuse());
     recordAbsent("xy|", -30);
     EXPECT_EQ(Kept("ab|cd"), "none");
