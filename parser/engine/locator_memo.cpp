@@ -292,8 +292,7 @@ void LocationMemo::Record(const FieldNode& node, int index, LocationOption& opti
     Slot& slot = SlotFor(node, index, option, state);
     // What the references name holds for the slot's declaration under this
     // parent, whether or not the entry below gets filled.
-    slot.parent = node.parent;
-    slot.parentNumber = node.parent != nullptr ? node.parent->CreationNumber() : 0;
+    slot.parentNumber = ParentNumberOf(node);
     slot.kinds = {state.start.kind, state.end.kind};
     Entry& entry = EntryToFill(slot);
     bytes_ += bytes;

@@ -156,6 +156,10 @@ private:
     };
     // Names no text of texts_.
     static constexpr uint32_t kNoText = UINT32_MAX;
+    // Stands for no parent among creation numbers, which start at 0.
+    static constexpr uint64_t kNoParent = UINT64_MAX;
+    // The creation number of node's parent, or kNoParent.
+    static uint64_t ParentNumberOf(const FieldNode& node);
     static constexpr size_t kExtensionsKept = 2;
     struct Entry {
         // Places in texts_, shared between the entries of one text: the
@@ -259,10 +263,10 @@ struct LocationMemo::Slot {
     // Places in entries_: slots stay small, so making one and growing their
     // list stay cheap, and an entry once taken is filled again in place.
     std::array<uint32_t, kStatesPerOption> entries{};
-    // The node's parent when the last state was recorded, and what the
-    // references resolved to then (KindsOf).
-    const FieldNode* parent = nullptr;
-    uint64_t parentNumber = 0;  // creation number
+    // The creation number of the node's parent when the last state was
+    // recorded (ParentNumberOf), and what the references resolved to then
+    // (KindsOf).
+    uint64_t parentNumber = kNoParent;
     ReferenceKinds kinds;
     unsigned char taken = 0;  // entries given to the slot
     unsigned char count = 0;  // of them holding a state
@@ -276,12 +280,16 @@ inline const LocationMemo::Slot* LocationMemo::SlotOf(const FieldNode& node, int
     return slot.node == node.CreationNumber() && slot.index == index ? &slot : nullptr;
 }
 
+inline uint64_t LocationMemo::ParentNumberOf(const FieldNode& node) {
+    return node.parent != nullptr ? node.parent->CreationNumber() : kNoParent;
+}
+
 inline const ReferenceKinds* LocationMemo::KindsOf(const Slot* slot, const FieldNode& node,
                                                    const LocationOption& option) {
-    if (slot == nullptr || slot->declaration.number != option.DeclarationNumber() || slot->parent != node.parent) {
+    if (slot == nullptr || slot->declaration.number != option.DeclarationNumber() ||
+        slot->parentNumber != ParentNumberOf(node)) {
         return nullptr;
     }
-    if (node.parent != nullptr && slot->parentNumber != node.parent->CreationNumber()) return nullptr;
     return &slot->kinds;
 }
 

@@ -210,13 +210,12 @@ void ReadStepArguments(ProcessingStep& step, const Json::Value& object) {
     }
 }
 
-// The bytes below which a search finds nothing at no cost; with no pattern
-// it gives the text back, which for the empty text is the same. 0 for the
-// other steps.
+// The bytes below which a prepared search finds nothing at no cost, read
+// from the pattern PrepareStep compiled; with no pattern it gives the text
+// back, which for the empty text is the same. 0 for the other steps.
 size_t SearchRunsFrom(const ProcessingStep& step) {
     if (step.type != PST_SEARCH_REGEX && step.type != PST_SEARCH_ALL_COMBINE) return 0;
-    if (step.args.empty() || step.args[0].empty()) return 1;
-    return SearchCostsNothingBelow(step.args[0]);
+    return step.pattern.IsMade() ? SearchCostsNothingBelow(step.pattern) : 1;
 }
 
 }  // namespace

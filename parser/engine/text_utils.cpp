@@ -733,8 +733,8 @@ bool RegexSearchFinds(const std::string& text, const SearchPattern& pattern) {
     return SearchWith(SearchPatternAccess::CodeOf(pattern), currentBudget, text, true, false, FindsAny());
 }
 
-size_t SearchCostsNothingBelow(const std::string& pattern) {
-    const CompiledPattern code = CompiledFor(pattern, true, currentBudget);
+size_t SearchCostsNothingBelow(const SearchPattern& pattern) {
+    const CompiledPattern& code = SearchPatternAccess::CodeOf(pattern);
     if (!code) return SIZE_MAX;
     uint32_t minLength = 0;
     uint32_t options = 0;

@@ -103,7 +103,7 @@ bool RegexFullMatch(std::string_view text, const FullMatchPattern& pattern);
 // or to cost any budget: its matches' least length, which the engine checks
 // before any attempt; 0 when the engine does not check; every text's size
 // and more when the pattern does not compile.
-size_t SearchCostsNothingBelow(const std::string& pattern);
+size_t SearchCostsNothingBelow(const SearchPattern& pattern);
 // Whether the engine takes the pattern as RegexFullMatch reads it (searched
 // false) or as the searches read it (searched true); a pattern it does not
 // take never matches. For checking specifications before they are packed.

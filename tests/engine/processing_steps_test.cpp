@@ -821,7 +821,7 @@ TEST(SearchCostsNothingBelowTest, OnEmptyTextOnlyForPatternsThatNeedABytePerMatc
         {"$", false},         {"\\b", false},                         {"(?:)", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SearchCostsNothingBelow(c.pattern) > 0, c.costsNothing) << c.pattern;
+        EXPECT_EQ(SearchCostsNothingBelow(SearchPattern(c.pattern)) > 0, c.costsNothing) << c.pattern;
         PatternWorkBudget budget;
         EXPECT_EQ(RegexSearchFirst("", c.pattern), "") << c.pattern;
         if (c.costsNothing) {
